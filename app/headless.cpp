@@ -1,0 +1,64 @@
+#include "app/headless.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "app/input_timeline.h"
+#include "app/summary.h"
+#include "engine/scenefile/dump.h"
+
+namespace app {
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void onStopSignal(int) { stopRequested = true; }
+
+}  // namespace
+
+int runHeadless(Session& session, const Options& options) {
+  engine::World& world = session.world();
+  std::optional<InputTimeline> timeline;
+  if (!options.input.empty()) timeline = InputTimeline::read(options.input);
+
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+
+  const auto wallStart = std::chrono::steady_clock::now();
+  const bool realTime = !options.seconds.has_value();
+  const double dt = options.frameDt;
+  auto nextFrame = wallStart;
+  while (!stopRequested) {
+    if (options.seconds && world.time() + dt * 0.5 > *options.seconds) break;
+    if (timeline) timeline->apply(world, world.time());
+    world.frame(options.frameDt);
+    if (realTime) {
+      nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(dt));
+      std::this_thread::sleep_until(nextFrame);
+    }
+  }
+  world.quit();
+
+  RunStats stats;
+  stats.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  if (!options.dump.empty()) {
+    std::ofstream out(options.dump, std::ios::binary);
+    out << engine::scenefile::dump(world).dump(1) << "\n";
+    if (!out) {
+      std::cerr << "shoefactory: cannot write the dump to " << options.dump << "\n";
+      return 1;
+    }
+  }
+  if (options.summary == "json") std::cout << makeSummary(world, stats).dump() << std::endl;
+  return 0;
+}
+
+}  // namespace app

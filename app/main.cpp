@@ -1,0 +1,48 @@
+// shoefactory: the game. Opens a window when there is a display, otherwise plays headless.
+
+#include <cstdlib>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/headless.h"
+#include "app/options.h"
+#include "app/session.h"
+
+int main(int argc, char** argv) {
+  app::Options options;
+  CLI::App cli{"Shoe Factory: run a shoe factory and its shop."};
+  cli.add_flag("--headless", options.headless, "Play without a window");
+  cli.add_flag("--autoplay", options.autoplay, "Let the bot play, through the joystick");
+  cli.add_option("--seconds", options.seconds, "Game seconds to run, as fast as possible")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--frame-dt", options.frameDt, "Fixed frame time in seconds")
+      ->check(CLI::Range(0.0001, 1.0));
+  cli.add_option("--scene", options.scene, "Scene file (default: the factory level)");
+  cli.add_option("--save", options.save, "Save file (default: " + app::defaultSavePath() + ")");
+  cli.add_flag("--fresh", options.fresh,
+               "Start from a new save (the old one is kept aside; without --save, nothing is saved)");
+  cli.add_option("--log", options.log, "Log file, or - for stderr (default: beside the save)");
+  cli.add_option("--seed", options.seed, "Random seed (default: the scene's)");
+  cli.add_option("--screenshot", options.screenshot, "Write a screenshot after --frames frames");
+  cli.add_option("--frames", options.frames, "Frames before the screenshot")->check(CLI::PositiveNumber);
+  cli.add_option("--summary", options.summary, "Print a summary at the end")
+      ->check(CLI::IsMember({"json"}));
+  cli.add_option("--input", options.input, "Timeline of input events to play (JSON)");
+  cli.add_option("--dump", options.dump, "Write the whole scene as JSON at the end");
+  CLI11_PARSE(cli, argc, argv);
+
+  try {
+    app::Session session(options);
+    if (!options.headless) {
+      std::cerr << "shoefactory: this build has no window yet; playing headless\n";
+    }
+    return app::runHeadless(session, options);
+  } catch (const app::SceneLoadError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "shoefactory: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,97 @@
+#include "app/session.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/engine_components.h"
+#include "engine/scenefile/scene_file.h"
+#include "game/game_components.h"
+
+namespace app {
+
+std::string defaultSavePath() {
+  namespace fs = std::filesystem;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    return (fs::path(xdg) / "shoefactory" / "save.db").string();
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return (fs::path(home) / ".local" / "share" / "shoefactory" / "save.db").string();
+  }
+  return "shoefactory-save.db";
+}
+
+Session::Session(const Options& options) {
+  namespace fs = std::filesystem;
+  scenePath_ = options.scene.empty() ? std::string(SF_DEFAULT_SCENE) : options.scene;
+
+  // Read the scene first: a bad file stops the run before any save is touched.
+  const engine::scenefile::SceneFile scene = [&] {
+    try {
+      return engine::scenefile::SceneFile::read(scenePath_);
+    } catch (const engine::scenefile::SceneError& e) {
+      throw SceneLoadError(e.what());
+    }
+  }();
+
+  const bool inMemory = options.fresh && options.save.empty();
+  const std::string savePath = options.save.empty() ? defaultSavePath() : options.save;
+
+  if (options.log == "-") {
+    log_.toStderr(true);
+  } else if (!inMemory || !options.log.empty()) {
+    const std::string logPath = options.log.empty() ? savePath + ".log" : options.log;
+    std::error_code ec;
+    fs::create_directories(fs::path(logPath).parent_path(), ec);
+    if (!log_.toFile(logPath)) std::cerr << "shoefactory: cannot write the log at " << logPath << "\n";
+  }
+  auto report = [this](const std::string& line) {
+    std::cerr << "shoefactory: " << line << "\n";
+    log_.line(line);
+  };
+
+  if (inMemory) {
+    store_ = std::make_unique<engine::Store>();
+  } else {
+    if (options.fresh && fs::exists(savePath)) {
+      // A fresh start keeps the old progress aside; it is never deleted.
+      std::string aside;
+      for (int n = 1;; ++n) {
+        aside = savePath + ".old-" + std::to_string(n);
+        if (!fs::exists(aside)) break;
+      }
+      std::error_code ec;
+      fs::rename(savePath, aside, ec);
+      for (const char* suffix : {"-wal", "-shm"}) {
+        if (fs::exists(savePath + suffix)) fs::rename(savePath + suffix, aside + suffix, ec);
+      }
+      report("fresh start: the previous save was kept as " + aside);
+    }
+    store_ = std::make_unique<engine::Store>(savePath, report);
+  }
+
+  engine::WorldConfig config;
+  config.fixedStep = scene.settings().fixedStep;
+  config.maxFixedSteps = scene.settings().maxFixedSteps;
+  config.seed = options.seed.value_or(scene.settings().seed);
+  config.store = store_.get();
+  config.log = &log_;
+  world_ = std::make_unique<engine::World>(config);
+
+  engine::ComponentRegistry registry;
+  engine::registerEngineComponents(registry);
+  game::registerGameComponents(registry);
+  try {
+    scene.build(*world_, registry);
+  } catch (const engine::scenefile::SceneError& e) {
+    throw SceneLoadError(e.what());
+  }
+}
+
+Session::~Session() {
+  if (world_) world_->quit();
+  world_.reset();
+  log_.flush();
+}
+
+}  // namespace app

@@ -1,0 +1,110 @@
+#pragma once
+// The Component base: what the engine calls, and when.
+//
+// A component is attached to one scene object, which owns it. The world calls:
+//   onCreate       once, when the component exists with its fields set (after a whole scene
+//                  or copy is built, so references inside it resolve);
+//   onStart        once, before its first tick, when its object is first active;
+//   onPhysics      every fixed step, before the physics step;
+//   onTrigger*     after the physics step, for volumes on this object touching others;
+//   onFrame        every frame;
+//   onQuit         when the application quits;
+//   onDestroy      when its object goes at the end of a frame (or the world ends).
+// Ticks and reports reach only enabled components of objects active in the hierarchy,
+// in creation order. Every game component derives from Component and nothing else.
+
+#include <coroutine>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class World;
+class Sequence;
+struct ComponentType;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  Object& object() const { return *object_; }
+  World& world() const { return object_->world(); }
+  const ComponentType& type() const { return *type_; }
+  HandleSlot* handleSlot() const { return slot_; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+  bool started() const { return started_; }
+
+  /// Runs `sequence` owned by this component: at once up to its first wait, then on later
+  /// frames. It ends early when this component's object is destroyed.
+  void startSequence(Sequence sequence);
+  /// Ends every sequence this component started.
+  void stopAllSequences();
+
+  virtual void onCreate() {}
+  virtual void onStart() {}
+  virtual void onPhysics() {}
+  virtual void onFrame() {}
+  virtual void onTriggerEnter(Object& /*other*/) {}
+  virtual void onTriggerStay(Object& /*other*/) {}
+  virtual void onTriggerExit(Object& /*other*/) {}
+  virtual void onQuit() {}
+  virtual void onDestroy() {}
+
+ private:
+  friend class World;
+  friend class Object;
+  Object* object_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  HandleSlot* slot_ = nullptr;
+  bool enabled_ = true;
+  bool started_ = false;
+  bool created_ = false;
+};
+
+template <class T>
+T* Object::getComponent() const {
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::getComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+T* Object::getComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* t = getComponent<T>()) return t;
+  for (const Object* c : children_) {
+    if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* Object::getComponentInParent() const {
+  for (const Object* o = this; o != nullptr; o = o->parent_) {
+    if (T* t = o->getComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#include "engine/object.h"
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/world.h"
+
+namespace engine {
+
+Object::Object(World& world, std::string name, std::uint64_t serial)
+    : world_(&world), serial_(serial), name_(std::move(name)) {}
+
+Object::~Object() = default;
+
+void Object::setTag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  world_->tagChanged(*this, old);
+}
+
+void Object::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  refreshActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
+}
+
+void Object::refreshActiveInHierarchy(bool parentActive) {
+  const bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Object* c : children_) c->refreshActiveInHierarchy(now);
+}
+
+Object* Object::root() {
+  Object* o = this;
+  while (o->parent_ != nullptr) o = o->parent_;
+  return o;
+}
+
+Object* Object::child(std::size_t index) const {
+  return index < children_.size() ? children_[index] : nullptr;
+}
+
+int Object::siblingIndex() const {
+  const auto& list = parent_ != nullptr ? parent_->children_ : world_->roots_;
+  const auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Object::setSiblingIndex(int index) {
+  auto& list = parent_ != nullptr ? parent_->children_ : world_->roots_;
+  const auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+bool Object::isChildOf(const Object& ancestor) const {
+  for (const Object* o = this; o != nullptr; o = o->parent_) {
+    if (o == &ancestor) return true;
+  }
+  return false;
+}
+
+void Object::setParent(Object* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  if (parent != nullptr && parent->isChildOf(*this)) return;
+  const Vec3 worldPos = position();
+  const Quat worldRot = rotation();
+  const Vec3 worldScale = lossyScale();
+
+  auto& from = parent_ != nullptr ? parent_->children_ : world_->roots_;
+  from.erase(std::remove(from.begin(), from.end(), this), from.end());
+  parent_ = parent;
+  auto& to = parent_ != nullptr ? parent_->children_ : world_->roots_;
+  to.push_back(this);
+
+  if (keepWorld) {
+    setPosition(worldPos);
+    setRotation(worldRot);
+    const Vec3 parentScale = parent_ != nullptr ? parent_->lossyScale() : Vec3(1.0f);
+    Vec3 scale = worldScale;
+    for (int i = 0; i < 3; ++i) {
+      if (parentScale[i] != 0.0f) scale[i] /= parentScale[i];
+    }
+    setLocalScale(scale);
+  } else {
+    markTransformChanged();
+  }
+  refreshActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
+  if (parent_ != nullptr && parent_->template_) template_ = true;
+}
+
+Object* Object::findChild(std::string_view name) const {
+  for (Object* c : children_) {
+    if (c->name_ == name) return c;
+  }
+  return nullptr;
+}
+
+std::string Object::path() const {
+  if (parent_ == nullptr) return name_;
+  return parent_->path() + "/" + name_;
+}
+
+void Object::markTransformChanged() { ++transformVersion_; }
+
+void Object::setLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  markTransformChanged();
+}
+
+void Object::setLocalRotation(const Quat& q) {
+  localRotation_ = glm::normalize(q);
+  markTransformChanged();
+}
+
+void Object::setLocalScale(const Vec3& s) {
+  localScale_ = s;
+  markTransformChanged();
+}
+
+Mat4 Object::localToWorld() const {
+  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+           glm::scale(Mat4(1.0f), localScale_);
+  return parent_ != nullptr ? parent_->localToWorld() * m : m;
+}
+
+Mat4 Object::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Object::position() const {
+  if (parent_ == nullptr) return localPosition_;
+  return parent_->transformPoint(localPosition_);
+}
+
+void Object::setPosition(const Vec3& p) {
+  setLocalPosition(parent_ == nullptr ? p : parent_->inverseTransformPoint(p));
+}
+
+Quat Object::rotation() const {
+  if (parent_ == nullptr) return localRotation_;
+  return glm::normalize(parent_->rotation() * localRotation_);
+}
+
+void Object::setRotation(const Quat& q) {
+  setLocalRotation(parent_ == nullptr ? q : glm::inverse(parent_->rotation()) * q);
+}
+
+Vec3 Object::lossyScale() const {
+  return parent_ == nullptr ? localScale_ : parent_->lossyScale() * localScale_;
+}
+
+Vec3 Object::transformPoint(const Vec3& local) const {
+  Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+  return parent_ != nullptr ? parent_->transformPoint(p) : p;
+}
+
+Vec3 Object::inverseTransformPoint(const Vec3& world) const {
+  const Vec3 inParent = parent_ != nullptr ? parent_->inverseTransformPoint(world) : world;
+  const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
+  return unrotated / localScale_;
+}
+
+Vec3 Object::transformDirection(const Vec3& local) const { return rotation() * local; }
+
+void Object::translate(const Vec3& delta, Space space) {
+  if (space == Space::Self) {
+    setPosition(position() + rotation() * delta);
+  } else {
+    setPosition(position() + delta);
+  }
+}
+
+void Object::lookAt(const Vec3& target, const Vec3& up) {
+  setRotation(lookRotation(target - position(), up));
+}
+
+Component& Object::attach(std::unique_ptr<Component> component, const ComponentType& type) {
+  Component& c = *component;
+  c.object_ = this;
+  components_.push_back(std::move(component));
+  world_->registerComponent(c, type);
+  return c;
+}
+
+}  // namespace engine

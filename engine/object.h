@@ -1,0 +1,150 @@
+#pragma once
+// Scene objects: name, tag, active flags, hierarchy, transform and components.
+//
+// Objects are created, copied and destroyed through their World, which owns them. Children
+// keep their order (the sibling index matters to the game). Transforms are stored local to
+// the parent; world values are derived on request.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class World;
+class Component;
+struct ComponentType;
+
+enum class Space { Self, World };
+
+class Object {
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  World& world() const { return *world_; }
+  /// Increasing with creation: the stable order of objects and their components.
+  std::uint64_t serial() const { return serial_; }
+  HandleSlot* handleSlot() const { return slot_; }
+  Ref<Object> ref() { return Ref<Object>(this); }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag);
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+  /// Objects marked static never move; physics keeps their volumes asleep.
+  bool isStatic() const { return static_; }
+  void setStatic(bool s) { static_ = s; }
+
+  bool activeSelf() const { return activeSelf_; }
+  /// True when this object and every ancestor are active.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  /// True once destroy was asked for; the object goes at the end of the frame.
+  bool destroyPending() const { return destroyPending_; }
+  /// True for prefab roots and everything under them: templates that never tick.
+  bool isTemplate() const { return template_; }
+
+  // Hierarchy.
+  Object* parent() const { return parent_; }
+  Object* root();
+  std::size_t childCount() const { return children_.size(); }
+  /// Child by sibling index; null when out of range.
+  Object* child(std::size_t index) const;
+  const std::vector<Object*>& children() const { return children_; }
+  int siblingIndex() const;
+  /// Moves this object to `index` among its siblings (clamped to the last place).
+  void setSiblingIndex(int index);
+  /// Re-parents; with `keepWorld` the world transform stays, otherwise the local one does.
+  /// A null parent makes the object a root. Parenting under a descendant is ignored.
+  void setParent(Object* parent, bool keepWorld = true);
+  bool isChildOf(const Object& ancestor) const;
+  /// First direct child with that name, or null.
+  Object* findChild(std::string_view name) const;
+  /// Path from the root, names joined by '/'.
+  std::string path() const;
+
+  // Local transform.
+  const Vec3& localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vec3& p);
+  const Quat& localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quat& q);
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalScale(const Vec3& s);
+
+  // World transform.
+  Vec3 position() const;
+  void setPosition(const Vec3& p);
+  Quat rotation() const;
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+  void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+  /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
+  Vec3 lossyScale() const;
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const;
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 transformDirection(const Vec3& local) const;
+  Vec3 forward() const { return transformDirection(Vec3(0, 0, 1)); }
+  Vec3 right() const { return transformDirection(Vec3(1, 0, 0)); }
+  Vec3 up() const { return transformDirection(Vec3(0, 1, 0)); }
+  /// Moves by `delta`, given in this object's own axes (Space::Self) or the world's.
+  void translate(const Vec3& delta, Space space = Space::Self);
+  /// Turns so that forward points at `target`.
+  void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
+  /// Bumped on every change of this object's local transform (physics follows it).
+  std::uint32_t transformVersion() const { return transformVersion_; }
+
+  // Components.
+  template <class T, class... Args>
+  T& addComponent(Args&&... args);
+  /// First component of type T (or derived from it), or null.
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* getComponentInParent() const;
+  template <class T>
+  std::vector<T*> getComponents() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Adds a component made elsewhere (scene loading, copying); the world registers it.
+  Component& attach(std::unique_ptr<Component> component, const ComponentType& type);
+
+ private:
+  friend class World;
+  Object(World& world, std::string name, std::uint64_t serial);
+  void refreshActiveInHierarchy(bool parentActive);
+  void markTransformChanged();
+
+  World* world_;
+  HandleSlot* slot_ = nullptr;
+  std::uint64_t serial_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool static_ = false;
+  bool destroyPending_ = false;
+  bool template_ = false;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_ = kIdentityRotation;
+  Vec3 localScale_{1.0f};
+  std::uint32_t transformVersion_ = 0;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

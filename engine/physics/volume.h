@@ -1,0 +1,51 @@
+#pragma once
+// A collision volume on a scene object: a box, sphere or capsule, solid or a trigger.
+//
+// The shape is given in the object's own space (centre and size) and follows the object's
+// world transform and scale. Volumes of objects marked static never move; volumes of other
+// objects without a dynamic Body are kinematic and follow their object every physics step.
+// The volume takes part while the component is enabled and its object active.
+
+#include <array>
+#include <string_view>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+enum class Shape { Box, Sphere, Capsule };
+inline std::array<std::string_view, 3> enumNames(Shape) { return {"box", "sphere", "capsule"}; }
+
+class Volume : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Volume";
+
+  Shape shape = Shape::Box;
+  /// Centre in the object's own space.
+  Vec3 center{0.0f};
+  /// Box: full extents. Sphere: radius is size.x / 2. Capsule: radius size.x / 2, total height
+  /// size.y, along the object's y axis.
+  Vec3 size{1.0f};
+  bool isTrigger = false;
+
+  template <class V>
+  void fields(V& v) {
+    v("shape", shape);
+    v("center", center);
+    v("size", size);
+    v("isTrigger", isTrigger);
+  }
+
+  void onCreate() override;
+  void onDestroy() override;
+
+  /// Physics' own index for this volume; -1 while not registered.
+  int proxy() const { return proxy_; }
+  void setProxy(int proxy) { proxy_ = proxy; }
+
+ private:
+  int proxy_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,348 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+bool canTick(const Component& c) {
+  const Object& o = c.object();
+  return c.started() && c.enabled() && o.activeInHierarchy() && !o.destroyPending() &&
+         !o.isTemplate();
+}
+
+}  // namespace
+
+World::World(WorldConfig config)
+    : config_(config), store_(config.store), log_(config.log), haptics_(config.haptics),
+      random_(config.seed) {
+  if (store_ == nullptr) {
+    ownStore_ = std::make_unique<Store>();
+    store_ = ownStore_.get();
+  }
+  if (log_ == nullptr) {
+    ownLog_ = std::make_unique<Log>();
+    ownLog_->toMemory(true);
+    log_ = ownLog_.get();
+  }
+  if (haptics_ == nullptr) {
+    ownHaptics_ = std::make_unique<Haptics>();
+    haptics_ = ownHaptics_.get();
+  }
+}
+
+World::~World() {
+  // Components see their end while every service still exists; then the services go (their
+  // sequences and tweens may point at components), then the objects.
+  for (const auto& o : objects_) {
+    for (WorldService* s : serviceOrder_) s->objectDestroyed(*o);
+  }
+  for (const auto& o : objects_) {
+    for (const auto& c : o->components_) c->onDestroy();
+  }
+  serviceOrder_.clear();
+  services_.clear();
+  objects_.clear();
+}
+
+Object& World::createObject(std::string name, Object* parent) {
+  auto owned = std::unique_ptr<Object>(new Object(*this, std::move(name), nextSerial_++));
+  Object& o = *owned;
+  o.slot_ = handles_.acquire(&o);
+  objects_.push_back(std::move(owned));
+  o.parent_ = parent;
+  if (parent != nullptr) {
+    parent->children_.push_back(&o);
+    o.activeInHierarchy_ = parent->activeInHierarchy_;
+    o.template_ = parent->template_;
+  } else {
+    roots_.push_back(&o);
+  }
+  return o;
+}
+
+void World::registerComponent(Component& c, const ComponentType& type) {
+  c.type_ = &type;
+  c.slot_ = handles_.acquire(static_cast<Component*>(&c));
+  if (type.hooks & kHookPhysics) physicsTicks_.push_back(&c);
+  if (type.hooks & kHookFrame) frameTicks_.push_back(&c);
+  if (type.hooks & kHookQuit) quitHooks_.push_back(&c);
+  pendingStart_.push_back(&c);
+}
+
+void World::tagChanged(Object& o, const std::string& oldTag) {
+  auto it = byTag_.find(oldTag);
+  if (it != byTag_.end()) std::erase(it->second, &o);
+  auto& list = byTag_[o.tag_];
+  // Keep creation order, so finds by tag are stable.
+  list.insert(std::upper_bound(list.begin(), list.end(), &o,
+                               [](const Object* a, const Object* b) {
+                                 return a->serial_ < b->serial_;
+                               }),
+              &o);
+}
+
+void World::awaken(Object& root) {
+  for (const auto& c : root.components_) awaken(*c);
+  for (std::size_t i = 0; i < root.children_.size(); ++i) awaken(*root.children_[i]);
+}
+
+void World::awaken(Component& c) {
+  if (c.created_) return;
+  c.created_ = true;
+  c.onCreate();
+}
+
+void World::markTemplate(Object& root) {
+  std::vector<Object*> stack{&root};
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    o->template_ = true;
+    for (Object* c : o->children_) stack.push_back(c);
+  }
+  if (root.parent_ == nullptr) {
+    std::erase(roots_, &root);
+    templates_.push_back(&root);
+  }
+}
+
+Object& World::copyTree(const Object& src, Object* parent, RefRemap& remap,
+                        std::vector<Component*>& made) {
+  Object& o = createObject(src.name_, parent);
+  o.template_ = parent != nullptr && parent->template_;
+  o.setTag(src.tag_);
+  o.static_ = src.static_;
+  o.localPosition_ = src.localPosition_;
+  o.localRotation_ = src.localRotation_;
+  o.localScale_ = src.localScale_;
+  o.activeSelf_ = src.activeSelf_;
+  o.activeInHierarchy_ = src.activeSelf_ && (parent == nullptr || parent->activeInHierarchy_);
+  remap[src.slot_] = o.slot_;
+  for (const auto& c : src.components_) {
+    std::unique_ptr<Component> copy = c->type_->create();
+    c->type_->copyFields(*c, *copy);
+    copy->enabled_ = c->enabled_;
+    Component& added = o.attach(std::move(copy), *c->type_);
+    remap[c->slot_] = added.slot_;
+    made.push_back(&added);
+  }
+  for (const Object* child : src.children_) copyTree(*child, &o, remap, made);
+  return o;
+}
+
+Object& World::instantiate(const Object& original, const Vec3& position, const Quat& rotation) {
+  RefRemap remap;
+  std::vector<Component*> made;
+  Object& copy = copyTree(original, nullptr, remap, made);
+  copy.setPosition(position);
+  copy.setRotation(rotation);
+  for (Component* c : made) c->type_->remapRefs(*c, remap);
+  for (Component* c : made) awaken(*c);
+  return copy;
+}
+
+Object& World::instantiate(const Object& original, Object* parent) {
+  RefRemap remap;
+  std::vector<Component*> made;
+  Object& copy = copyTree(original, parent, remap, made);
+  for (Component* c : made) c->type_->remapRefs(*c, remap);
+  for (Component* c : made) awaken(*c);
+  return copy;
+}
+
+void World::destroy(Object& object) {
+  if (object.destroyPending_) return;
+  std::vector<Object*> stack{&object};
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    o->destroyPending_ = true;
+    for (Object* c : o->children_) stack.push_back(c);
+  }
+  destroyQueue_.push_back(&object);
+}
+
+Object* World::findWithTag(std::string_view tag) const {
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return nullptr;
+  for (Object* o : it->second) {
+    if (o->activeInHierarchy_ && !o->template_ && !o->destroyPending_) return o;
+  }
+  return nullptr;
+}
+
+std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return out;
+  for (Object* o : it->second) {
+    if (o->activeInHierarchy_ && !o->template_ && !o->destroyPending_) out.push_back(o);
+  }
+  return out;
+}
+
+Object* World::find(std::string_view path) const {
+  Object* current = nullptr;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(begin, end - begin);
+    Object* next = nullptr;
+    if (current == nullptr) {
+      for (Object* r : roots_) {
+        if (r->name_ == name) {
+          next = r;
+          break;
+        }
+      }
+    } else {
+      next = current->findChild(name);
+    }
+    if (next == nullptr) return nullptr;
+    current = next;
+    begin = end + 1;
+  }
+  return current;
+}
+
+void World::addService(std::type_index key, std::unique_ptr<WorldService> service) {
+  WorldService* s = service.get();
+  services_.emplace(key, std::move(service));
+  serviceOrder_.insert(std::upper_bound(serviceOrder_.begin(), serviceOrder_.end(), s,
+                                        [](const WorldService* a, const WorldService* b) {
+                                          return a->order() < b->order();
+                                        }),
+                       s);
+  if (servicesStarted_) s->start();
+}
+
+void World::startServices() {
+  servicesStarted_ = true;
+  // A service's start may make another service; walk by index over a snapshot.
+  const std::vector<WorldService*> order = serviceOrder_;
+  for (WorldService* s : order) s->start();
+}
+
+void World::runPendingStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Component*> waiting;
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    const Object& o = c->object();
+    if (o.destroyPending_ || o.template_) continue;
+    if (!c->created_ || !c->enabled_ || !o.activeInHierarchy_) {
+      waiting.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->onStart();
+  }
+  pendingStart_.swap(waiting);
+}
+
+void World::tick(std::vector<Component*>& list, void (Component::*hook)()) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (canTick(*c)) (c->*hook)();
+  }
+}
+
+void World::reportTrigger(Object& self, Object& other, Contact contact) {
+  if (self.destroyPending_ || !self.activeInHierarchy_) return;
+  for (std::size_t i = 0; i < self.components_.size(); ++i) {
+    Component* c = self.components_[i].get();
+    if (!(c->type_->hooks & kHookTrigger) || !canTick(*c)) continue;
+    switch (contact) {
+      case Contact::Enter: c->onTriggerEnter(other); break;
+      case Contact::Stay: c->onTriggerStay(other); break;
+      case Contact::Exit: c->onTriggerExit(other); break;
+    }
+  }
+}
+
+void World::frame(float dt) {
+  if (!servicesStarted_) startServices();
+  dt *= timeScale_;
+  frameDelta_ = dt;
+  time_ += dt;
+  accumulator_ += dt;
+
+  const double step = config_.fixedStep;
+  int steps = 0;
+  while (accumulator_ + 1e-6 >= step && steps < config_.maxFixedSteps) {
+    inFixedStep_ = true;
+    runPendingStarts();
+    tick(physicsTicks_, &Component::onPhysics);
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->fixedStep(config_.fixedStep);
+    inFixedStep_ = false;
+    accumulator_ -= step;
+    ++steps;
+    ++fixedSteps_;
+  }
+  // A frame too long for the cap drops the backlog rather than spiralling.
+  if (steps == config_.maxFixedSteps && accumulator_ >= step) accumulator_ = 0.0;
+  if (accumulator_ < 0.0) accumulator_ = 0.0;
+
+  runPendingStarts();
+  tick(frameTicks_, &Component::onFrame);
+  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->frameStep(dt);
+
+  destroyNow();
+  store_->commit();
+  ++frames_;
+}
+
+void World::quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  tick(quitHooks_, &Component::onQuit);
+  store_->commit();
+  log_->flush();
+}
+
+void World::collectDestroyed(Object& object, std::vector<Object*>& out) {
+  out.push_back(&object);
+  for (Object* c : object.children_) collectDestroyed(*c, out);
+}
+
+void World::destroyNow() {
+  while (!destroyQueue_.empty()) {
+    std::vector<Object*> queue;
+    queue.swap(destroyQueue_);
+    // Only the topmost of each dying tree: its children come along.
+    std::erase_if(queue, [](const Object* o) {
+      return o->parent_ != nullptr && o->parent_->destroyPending_;
+    });
+    std::vector<Object*> dying;
+    for (Object* o : queue) collectDestroyed(*o, dying);
+
+    for (Object* o : dying) {
+      for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->objectDestroyed(*o);
+    }
+    for (Object* o : dying) {
+      for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->onDestroy();
+    }
+    auto gone = [](const Component* c) { return c->object().destroyPending_; };
+    std::erase_if(physicsTicks_, gone);
+    std::erase_if(frameTicks_, gone);
+    std::erase_if(quitHooks_, gone);
+    std::erase_if(pendingStart_, gone);
+
+    for (Object* o : queue) {
+      auto& siblings = o->parent_ != nullptr ? o->parent_->children_ : roots_;
+      std::erase(siblings, o);
+      std::erase(templates_, o);
+    }
+    for (Object* o : dying) {
+      for (const auto& c : o->components_) handles_.release(c->slot_);
+      handles_.release(o->slot_);
+      auto it = byTag_.find(o->tag_);
+      if (it != byTag_.end()) std::erase(it->second, o);
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyPending_; });
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+#pragma once
+// One running scene: its objects, the loop, time, random numbers and the services.
+//
+// One frame (frame(dt)):
+//   1. the platform has filled input();
+//   2. fixed steps, as many as the accumulated time holds (at most maxFixedSteps): pending
+//      starts; every physics tick; the services' fixed step (physics: kinematic volumes
+//      follow, bodies integrate, trigger reports go out);
+//   3. pending starts; every frame tick;
+//   4. the services' frame step, in their order: sequences resume, tweens advance and fire
+//      their completions, navigation agents move;
+//   5. destroyed objects go; the store commits what changed in one transaction.
+// Inside a physics tick or a trigger report deltaTime() is the physics step; elsewhere it is
+// the frame's time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/haptics.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/store.h"
+
+namespace engine {
+
+class Tweens;
+class Sequences;
+class Physics;
+class Navigation;
+
+/// A subsystem of the world with hooks at fixed points of the frame. Services run in
+/// ascending order(); each kind exists at most once per world.
+class WorldService {
+ public:
+  virtual ~WorldService() = default;
+  virtual int order() const = 0;
+  /// Once, before the first frame's fixed steps (after the scene is built).
+  virtual void start() {}
+  /// Every fixed step, after the physics ticks.
+  virtual void fixedStep(float /*dt*/) {}
+  /// Every frame, after the frame ticks.
+  virtual void frameStep(float /*dt*/) {}
+  /// An object is about to go (end of frame or world end); its components still exist.
+  virtual void objectDestroyed(Object& /*object*/) {}
+};
+
+struct WorldConfig {
+  float fixedStep = 0.02f;
+  int maxFixedSteps = 8;
+  std::uint64_t seed = 1;
+  /// Shared services; when null the world makes its own (an in-memory store, a log that
+  /// keeps lines in memory).
+  Store* store = nullptr;
+  Log* log = nullptr;
+  Haptics* haptics = nullptr;
+};
+
+class World {
+ public:
+  explicit World(WorldConfig config = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Objects.
+  /// A new active object, a root or a child of `parent` (at the parent's origin).
+  Object& createObject(std::string name, Object* parent = nullptr);
+  /// Copies `original`'s whole tree (names, tags, active flags, components and their fields)
+  /// as a root at a world position and rotation. References inside the tree point into the
+  /// copy; others stay. The copy's components get onCreate at once.
+  Object& instantiate(const Object& original, const Vec3& position, const Quat& rotation);
+  /// Copies `original` under `parent` (or as a root), keeping its local transform.
+  Object& instantiate(const Object& original, Object* parent);
+  /// The object and its children go at the end of the frame: their tweens stop, their
+  /// sequences end, handles to them read null.
+  void destroy(Object& object);
+  /// Marks `root` and its tree as a template (prefab): never ticked, never found by tag.
+  void markTemplate(Object& root);
+  /// Runs onCreate for every component of the tree that has not had it (scene building).
+  void awaken(Object& root);
+  /// Runs onCreate for one component if it has not had it.
+  void awaken(Component& component);
+
+  /// First active object with that tag, in creation order; null if none.
+  Object* findWithTag(std::string_view tag) const;
+  std::vector<Object*> findAllWithTag(std::string_view tag) const;
+  /// Object by path from a root ("Factory/Machine1/Slots"), active or not; null if none.
+  Object* find(std::string_view path) const;
+  const std::vector<Object*>& roots() const { return roots_; }
+  /// Roots marked as templates, in the order they were marked.
+  const std::vector<Object*>& templateRoots() const { return templates_; }
+  /// Every object that exists, in creation order (templates included).
+  std::size_t objectCount() const { return objects_.size(); }
+  template <class F>
+  void forEachObject(F&& f) const {
+    for (const auto& o : objects_) f(*o);
+  }
+
+  // The loop.
+  void frame(float dt);
+  /// The application quits: onQuit for every component, then the store commits.
+  void quit();
+
+  // Time.
+  float deltaTime() const { return inFixedStep_ ? config_.fixedStep : frameDelta_; }
+  float fixedDeltaTime() const { return config_.fixedStep; }
+  void setFixedDeltaTime(float step) { config_.fixedStep = step; }
+  double time() const { return time_; }
+  std::uint64_t frameCount() const { return frames_; }
+  std::uint64_t fixedStepCount() const { return fixedSteps_; }
+  bool inFixedStep() const { return inFixedStep_; }
+  /// Scales the time that frames advance by (0 pauses the game).
+  float timeScale() const { return timeScale_; }
+  void setTimeScale(float s) { timeScale_ = s; }
+
+  // Services.
+  Random& random() { return random_; }
+  Store& store() { return *store_; }
+  Log& log() { return *log_; }
+  Haptics& haptics() { return *haptics_; }
+  Input& input() { return input_; }
+  Tweens& tweens();
+  Sequences& sequences();
+  Physics& physics();
+  Navigation& navigation();
+
+  /// The service of type S, made on first use.
+  template <class S>
+  S& service() {
+    auto it = services_.find(std::type_index(typeid(S)));
+    if (it != services_.end()) return static_cast<S&>(*it->second);
+    auto s = std::make_unique<S>(*this);
+    S& ref = *s;
+    addService(std::type_index(typeid(S)), std::move(s));
+    return ref;
+  }
+  template <class S>
+  S* findService() const {
+    auto it = services_.find(std::type_index(typeid(S)));
+    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+
+  /// Trigger reports from physics: calls the hook on every enabled component of `self`
+  /// that listens to triggers, with `other` as the touching object.
+  enum class Contact { Enter, Stay, Exit };
+  void reportTrigger(Object& self, Object& other, Contact contact);
+
+  HandleTable& handles() { return handles_; }
+
+ private:
+  friend class Object;
+  void registerComponent(Component& component, const ComponentType& type);
+  void registerObject(Object& object);
+  void tagChanged(Object& object, const std::string& oldTag);
+  void addService(std::type_index key, std::unique_ptr<WorldService> service);
+  void runPendingStarts();
+  void startServices();
+  void tick(std::vector<Component*>& list, void (Component::*hook)());
+  Object& copyTree(const Object& original, Object* parent, RefRemap& remap,
+                   std::vector<Component*>& made);
+  void collectDestroyed(Object& object, std::vector<Object*>& out);
+  void destroyNow();
+  void compactLists();
+
+  WorldConfig config_;
+  HandleTable handles_;
+  std::unique_ptr<Store> ownStore_;
+  std::unique_ptr<Log> ownLog_;
+  std::unique_ptr<Haptics> ownHaptics_;
+  Store* store_;
+  Log* log_;
+  Haptics* haptics_;
+  Input input_;
+  Random random_;
+
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Object*> roots_;
+  std::vector<Object*> templates_;
+  std::unordered_map<std::string, std::vector<Object*>> byTag_;
+  std::uint64_t nextSerial_ = 1;
+
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> physicsTicks_;
+  std::vector<Component*> frameTicks_;
+  std::vector<Component*> quitHooks_;
+  std::vector<Object*> destroyQueue_;
+  bool listsDirty_ = false;
+
+  std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;
+  std::vector<WorldService*> serviceOrder_;
+  bool servicesStarted_ = false;
+
+  double accumulator_ = 0.0;
+  double time_ = 0.0;
+  float frameDelta_ = 0.0f;
+  float timeScale_ = 1.0f;
+  std::uint64_t frames_ = 0;
+  std::uint64_t fixedSteps_ = 0;
+  bool inFixedStep_ = false;
+  bool quitting_ = false;
+};
+
+template <class T, class... Args>
+T& Object::addComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  attach(std::move(c), componentType<T>());
+  world_->awaken(ref);
+  return ref;
+}
+
+}  // namespace engine

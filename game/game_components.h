@@ -1,0 +1,10 @@
+#pragma once
+// Registers every game component with the scene-file loader.
+
+#include "engine/registry.h"
+
+namespace game {
+
+void registerGameComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game

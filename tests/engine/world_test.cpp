@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+
+// Writes every hook it receives to a shared journal, so tests can check the frame's order.
+struct Recorder : Component {
+  static constexpr std::string_view kTypeName = "Recorder";
+  std::string label;
+  int count = 0;
+  Ref<Object> other;
+  Ref<Recorder> peer;
+  std::vector<Ref<Object>> list;
+  std::vector<std::string>* journal = nullptr;
+
+  template <class V>
+  void fields(V& v) {
+    v("label", label);
+    v("count", count);
+    v("other", other);
+    v("peer", peer);
+    v("list", list);
+  }
+
+  void note(const std::string& what) {
+    if (journal != nullptr) journal->push_back(label + ":" + what);
+  }
+  void onCreate() override { note("create"); }
+  void onStart() override { note("start"); }
+  void onPhysics() override { note("physics"); }
+  void onFrame() override { note("frame"); }
+  void onQuit() override { note("quit"); }
+  void onDestroy() override { note("destroy"); }
+};
+
+struct Quiet : Component {
+  static constexpr std::string_view kTypeName = "Quiet";
+  template <class V>
+  void fields(V&) {}
+};
+
+struct Probe : Component {
+  static constexpr std::string_view kTypeName = "Probe";
+  template <class V>
+  void fields(V&) {}
+  float inPhysics = 0, inFrame = 0;
+  void onPhysics() override { inPhysics = world().deltaTime(); }
+  void onFrame() override { inFrame = world().deltaTime(); }
+};
+
+struct Killer : Component {
+  static constexpr std::string_view kTypeName = "Killer";
+  template <class V>
+  void fields(V&) {}
+  Ref<Object> target;
+  bool seenDuringFrame = false;
+  void onPhysics() override {
+    if (target) world().destroy(*target);
+  }
+  void onFrame() override { seenDuringFrame = static_cast<bool>(target); }
+};
+
+TEST(ComponentType, KnowsWhichHooksAClassOverrides) {
+  EXPECT_EQ(componentType<Recorder>().hooks, kHookPhysics | kHookFrame | kHookQuit);
+  EXPECT_EQ(componentType<Quiet>().hooks, 0u);
+}
+
+TEST(Lifecycle, CreateThenStartBeforeTheFirstTickInCreationOrder) {
+  std::vector<std::string> journal;
+  World world;
+  for (const char* name : {"a", "b"}) {
+    auto r = std::make_unique<Recorder>();
+    r->label = name;
+    r->journal = &journal;
+    world.createObject(name).attach(std::move(r), componentType<Recorder>());
+  }
+  for (Object* o : world.roots()) world.awaken(*o);
+  world.frame(0.02f);
+  const std::vector<std::string> expected{"a:create", "b:create",  "a:start",  "b:start",
+                                          "a:physics", "b:physics", "a:frame", "b:frame"};
+  EXPECT_EQ(journal, expected);
+}
+
+TEST(Lifecycle, InactiveObjectsGetNoTicksAndStartWhenFirstActive) {
+  std::vector<std::string> journal;
+  World world;
+  Object& o = world.createObject("o");
+  o.setActive(false);
+  auto& r = o.addComponent<Recorder>();
+  r.label = "r";
+  r.journal = &journal;
+  world.frame(0.02f);
+  EXPECT_TRUE(journal.empty());
+  o.setActive(true);
+  world.frame(0.02f);
+  const std::vector<std::string> expected{"r:start", "r:physics", "r:frame"};
+  EXPECT_EQ(journal, expected);
+  r.setEnabled(false);
+  world.frame(0.02f);
+  EXPECT_EQ(journal.size(), 3u);
+}
+
+TEST(Loop, FixedStepsFollowTheAccumulatedTime) {
+  std::vector<std::string> journal;
+  World world;
+  auto& r = world.createObject("o").addComponent<Recorder>();
+  r.journal = &journal;
+  auto physicsTicks = [&] { return std::count(journal.begin(), journal.end(), ":physics"); };
+  for (int i = 0; i < 60; ++i) world.frame(1.0f / 60.0f);
+  EXPECT_EQ(physicsTicks(), 50);
+  world.frame(0.05f);
+  EXPECT_EQ(physicsTicks(), 52);  // 1.05 s in all hold 52 steps
+  journal.clear();
+  world.frame(10.0f);             // a huge frame is capped
+  EXPECT_EQ(physicsTicks(), 8);
+  journal.clear();
+  world.frame(0.02f);
+  EXPECT_EQ(physicsTicks(), 1);   // and the backlog is dropped
+}
+
+TEST(Loop, DeltaTimeIsThePhysicsStepInsideFixedSteps) {
+  World world(WorldConfig{.fixedStep = 0.01f});
+  auto& p = world.createObject("o").addComponent<Probe>();
+  world.frame(0.03f);
+  EXPECT_FLOAT_EQ(p.inPhysics, 0.01f);
+  EXPECT_FLOAT_EQ(p.inFrame, 0.03f);
+  EXPECT_EQ(world.fixedStepCount(), 3u);
+}
+
+TEST(Copy, CopiesTheTreeAndRemapsInnerReferences) {
+  World world;
+  Object& outside = world.createObject("outside");
+  Object& tmpl = world.createObject("tmpl");
+  tmpl.setTag("Item");
+  Object& inner = world.createObject("inner", &tmpl);
+  inner.setActive(false);
+  Object& leaf = world.createObject("leaf", &inner);
+  auto& root = tmpl.addComponent<Recorder>();
+  auto& leafRec = leaf.addComponent<Recorder>();
+  root.label = "root";
+  root.count = 7;
+  root.other = inner;
+  root.peer = Ref<Recorder>(leafRec);
+  root.list = {Ref<Object>(outside), Ref<Object>(leaf)};
+  leafRec.other = outside;
+
+  Object& copy = world.instantiate(tmpl, Vec3(4, 0, 0), quatFromEuler({0, 90, 0}));
+  ASSERT_EQ(copy.childCount(), 1u);
+  Object* copyInner = copy.child(0);
+  Object* copyLeaf = copyInner->child(0);
+  EXPECT_EQ(copy.name(), "tmpl");
+  EXPECT_EQ(copy.tag(), "Item");
+  EXPECT_FALSE(copyInner->activeSelf());
+  EXPECT_EQ(copy.position(), Vec3(4, 0, 0));
+
+  auto* c = copy.getComponent<Recorder>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->label, "root");
+  EXPECT_EQ(c->count, 7);
+  EXPECT_EQ(c->other.get(), copyInner);
+  EXPECT_EQ(c->peer.get(), copyLeaf->getComponent<Recorder>());
+  EXPECT_EQ(c->list[0].get(), &outside);
+  EXPECT_EQ(c->list[1].get(), copyLeaf);
+  EXPECT_EQ(copyLeaf->getComponent<Recorder>()->other.get(), &outside);
+  // The original is untouched.
+  EXPECT_EQ(root.other.get(), &inner);
+
+  Object& under = world.instantiate(tmpl, &outside);
+  EXPECT_EQ(under.parent(), &outside);
+  EXPECT_EQ(under.localPosition(), tmpl.localPosition());
+}
+
+TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndNullsHandles) {
+  std::vector<std::string> journal;
+  World world;
+  Object& victim = world.createObject("victim");
+  Object& child = world.createObject("child", &victim);
+  auto& r = child.addComponent<Recorder>();
+  r.label = "child";
+  r.journal = &journal;
+
+  auto& killer = world.createObject("killer").addComponent<Killer>();
+  killer.target = victim;
+  Ref<Object> childRef = child;
+  Ref<Recorder> recRef = r;
+
+  world.frame(0.02f);
+  EXPECT_TRUE(killer.seenDuringFrame);  // still there until the frame ends
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(recRef);
+  EXPECT_FALSE(killer.target);
+  EXPECT_EQ(world.find("victim"), nullptr);
+  EXPECT_EQ(journal.back(), "child:destroy");
+  // The child ticked in its first step before the destroy, not after.
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "child:frame"), 0);
+
+  // Slots are reused, but old handles stay null.
+  Object& fresh = world.createObject("fresh");
+  EXPECT_FALSE(childRef);
+  EXPECT_TRUE(Ref<Object>(fresh));
+}
+
+TEST(Destroy, ChildAndParentInOneFrameGoOnce) {
+  std::vector<std::string> journal;
+  World world;
+  Object& p = world.createObject("p");
+  Object& c = world.createObject("c", &p);
+  auto& r = c.addComponent<Recorder>();
+  r.label = "c";
+  r.journal = &journal;
+  world.destroy(c);
+  world.destroy(p);
+  world.frame(0.02f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "c:destroy"), 1);
+  EXPECT_TRUE(world.roots().empty());
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
+TEST(Quit, CallsQuitHooksAndCommits) {
+  std::vector<std::string> journal;
+  World world;
+  auto& r = world.createObject("o").addComponent<Recorder>();
+  r.label = "r";
+  r.journal = &journal;
+  world.frame(0.02f);
+  world.store().setInt("k", 3);
+  world.quit();
+  EXPECT_EQ(journal.back(), "r:quit");
+  EXPECT_EQ(world.store().getInt("k"), 3);
+}
+
+TEST(RandomNumbers, AreSeededAndInRange) {
+  Random a(42), b(42);
+  for (int i = 0; i < 1000; ++i) {
+    const int x = a.range(3, 9);
+    EXPECT_EQ(x, b.range(3, 9));
+    EXPECT_GE(x, 3);
+    EXPECT_LT(x, 9);
+    const float f = a.range(-1.0f, 1.0f);
+    b.range(-1.0f, 1.0f);
+    EXPECT_GE(f, -1.0f);
+    EXPECT_LE(f, 1.0f);
+  }
+  EXPECT_EQ(a.range(0, 0), 0);
+}
+
+}  // namespace
+}  // namespace engine
