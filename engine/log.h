@@ -34,7 +34,8 @@ class Log {
   /// Keeps lines in memory (tests). The memory sink holds at most `maxLines`, dropping the
   /// oldest.
   void toMemory(bool on, std::size_t maxLines = 100000);
-  /// The kept lines, oldest first; valid until the next line() or clearMemory().
+  /// The kept lines, oldest first. Once the bound is reached more lines reorder them, so
+  /// take them again after logging.
   const std::vector<std::string>& lines() const;
   void clearMemory() {
     memory_.clear();
