@@ -1,0 +1,257 @@
+#include "engine/tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Frame times summed in floats fall a hair short of round durations (25 steps of 0.02f).
+constexpr double kEndEpsilon = 1e-5;
+
+float easeOutQuad(float t) { return t * (2.0f - t); }
+
+float jumpHeight(float s, float power, int jumps) {
+  const float along = s * static_cast<float>(jumps);
+  const float f = along - std::floor(along);
+  return power * 4.0f * f * (1.0f - f);
+}
+
+}  // namespace
+
+Tweens& World::tweens() { return service<Tweens>(); }
+
+bool Tween::active() const { return tweens_ != nullptr && tweens_->isActive(index_, generation_); }
+
+void Tween::kill() {
+  if (active()) tweens_->stop(index_);
+}
+
+Tweens::Tweens(World& /*world*/) {}
+
+Tween Tweens::move(Object& object, const Vec3& target, float duration) {
+  Tween t = start(object, Kind::Move, duration);
+  if (t.tweens_ != nullptr) {
+    slots_[t.index_].from = object.position();
+    slots_[t.index_].to = target;
+  }
+  return t;
+}
+
+Tween Tweens::localMove(Object& object, const Vec3& target, float duration) {
+  Tween t = start(object, Kind::LocalMove, duration);
+  if (t.tweens_ != nullptr) {
+    slots_[t.index_].from = object.localPosition();
+    slots_[t.index_].to = target;
+  }
+  return t;
+}
+
+Tween Tweens::rotate(Object& object, const Vec3& eulerDegrees, float duration) {
+  Tween t = start(object, Kind::Rotate, duration);
+  if (t.tweens_ != nullptr) {
+    slots_[t.index_].fromRotation = object.rotation();
+    slots_[t.index_].toRotation = quatFromEuler(eulerDegrees);
+  }
+  return t;
+}
+
+Tween Tweens::localRotate(Object& object, const Vec3& eulerDegrees, float duration) {
+  Tween t = start(object, Kind::LocalRotate, duration);
+  if (t.tweens_ != nullptr) {
+    slots_[t.index_].fromRotation = object.localRotation();
+    slots_[t.index_].toRotation = quatFromEuler(eulerDegrees);
+  }
+  return t;
+}
+
+Tween Tweens::scale(Object& object, const Vec3& target, float duration) {
+  Tween t = start(object, Kind::Scale, duration);
+  if (t.tweens_ != nullptr) {
+    slots_[t.index_].from = object.localScale();
+    slots_[t.index_].to = target;
+  }
+  return t;
+}
+
+Tween Tweens::jump(Object& object, const Vec3& target, float power, int jumps, float duration) {
+  Tween t = start(object, Kind::Jump, duration);
+  if (t.tweens_ != nullptr) {
+    Slot& s = slots_[t.index_];
+    s.from = object.position();
+    s.to = target;
+    s.power = power;
+    s.jumps = std::max(jumps, 0);
+  }
+  return t;
+}
+
+Tween Tweens::localJump(Object& object, const Vec3& target, float power, int jumps,
+                        float duration) {
+  Tween t = start(object, Kind::LocalJump, duration);
+  if (t.tweens_ != nullptr) {
+    Slot& s = slots_[t.index_];
+    s.from = object.localPosition();
+    s.to = target;
+    s.power = power;
+    s.jumps = std::max(jumps, 0);
+  }
+  return t;
+}
+
+Tween Tweens::start(Object& object, Kind kind, float duration) {
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  s.object = &object;
+  s.handle = object.handleSlot();
+  s.handleGeneration = s.handle->generation;
+  s.kind = kind;
+  s.state = State::Running;
+  s.duration = duration;
+  s.elapsed = 0.0;
+  s.power = 0.0f;
+  s.jumps = 0;
+
+  ObjectTweens& list = byObject_[&object];
+  s.owner = &list;
+  s.prevOfObject = kNone;
+  s.nextOfObject = list.head;
+  if (list.head != kNone) slots_[list.head].prevOfObject = index;
+  list.head = index;
+
+  order_.push_back(index);
+  ++running_;
+  return Tween(this, index, s.generation);
+}
+
+bool Tweens::isActive(std::uint32_t index, std::uint32_t generation) const {
+  return index < slots_.size() && slots_[index].generation == generation &&
+         slots_[index].state == State::Running;
+}
+
+void Tweens::setCompletion(std::uint32_t index, std::uint32_t generation,
+                           TweenCompletion completion) {
+  if (isActive(index, generation)) slots_[index].completion = std::move(completion);
+}
+
+void Tweens::retire(std::uint32_t index) {
+  Slot& s = slots_[index];
+  if (s.prevOfObject != kNone) {
+    slots_[s.prevOfObject].nextOfObject = s.nextOfObject;
+  } else {
+    s.owner->head = s.nextOfObject;
+  }
+  if (s.nextOfObject != kNone) slots_[s.nextOfObject].prevOfObject = s.prevOfObject;
+  s.prevOfObject = kNone;
+  s.nextOfObject = kNone;
+  s.owner = nullptr;
+  s.state = State::Stopped;
+  ++s.generation;
+  --running_;
+}
+
+void Tweens::stop(std::uint32_t index) {
+  retire(index);
+  slots_[index].completion.reset();
+}
+
+void Tweens::release(std::uint32_t index) {
+  Slot& s = slots_[index];
+  s.state = State::Free;
+  s.object = nullptr;
+  free_.push_back(index);
+}
+
+void Tweens::killAll(Object& object) {
+  const auto it = byObject_.find(&object);
+  if (it == byObject_.end()) return;
+  const ObjectTweens& list = it->second;
+  while (list.head != kNone) stop(list.head);
+}
+
+void Tweens::objectDestroyed(Object& object) {
+  const auto it = byObject_.find(&object);
+  if (it == byObject_.end()) return;
+  while (it->second.head != kNone) stop(it->second.head);
+  byObject_.erase(it);
+}
+
+void Tweens::frameStep(float dt) {
+  // Completions may start tweens (appended past `count`: they advance from the next frame),
+  // kill others, or grow the pool, so slots are reached by index and never held across a call.
+  const std::size_t count = order_.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t index = order_[i];
+    const Slot& peek = slots_[index];
+    if (peek.state == State::Running && peek.handle->generation != peek.handleGeneration) {
+      stop(index);
+    }
+    Slot& s = slots_[index];
+    if (s.state != State::Running) {
+      release(index);
+      continue;
+    }
+    s.elapsed += dt;
+    if (s.elapsed + kEndEpsilon < s.duration) {
+      apply(s, static_cast<float>(s.elapsed / s.duration));
+      order_[kept++] = index;
+      continue;
+    }
+    applyEnd(s);
+    TweenCompletion completion = std::move(s.completion);
+    retire(index);
+    release(index);
+    if (completion) completion();
+  }
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(kept),
+               order_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void Tweens::apply(const Slot& s, float progress) {
+  Object& o = *s.object;
+  switch (s.kind) {
+    case Kind::Move: o.setPosition(glm::mix(s.from, s.to, easeOutQuad(progress))); break;
+    case Kind::LocalMove: o.setLocalPosition(glm::mix(s.from, s.to, easeOutQuad(progress))); break;
+    case Kind::Scale: o.setLocalScale(glm::mix(s.from, s.to, easeOutQuad(progress))); break;
+    case Kind::Rotate:
+      o.setRotation(glm::slerp(s.fromRotation, s.toRotation, easeOutQuad(progress)));
+      break;
+    case Kind::LocalRotate:
+      o.setLocalRotation(glm::slerp(s.fromRotation, s.toRotation, easeOutQuad(progress)));
+      break;
+    case Kind::Jump:
+    case Kind::LocalJump: {
+      Vec3 p = glm::mix(s.from, s.to, progress);
+      p.y += jumpHeight(progress, s.power, s.jumps);
+      if (s.kind == Kind::Jump) {
+        o.setPosition(p);
+      } else {
+        o.setLocalPosition(p);
+      }
+      break;
+    }
+  }
+}
+
+void Tweens::applyEnd(const Slot& s) {
+  Object& o = *s.object;
+  switch (s.kind) {
+    case Kind::Move:
+    case Kind::Jump: o.setPosition(s.to); break;
+    case Kind::LocalMove:
+    case Kind::LocalJump: o.setLocalPosition(s.to); break;
+    case Kind::Scale: o.setLocalScale(s.to); break;
+    case Kind::Rotate: o.setRotation(s.toRotation); break;
+    case Kind::LocalRotate: o.setLocalRotation(s.toRotation); break;
+  }
+}
+
+}  // namespace engine
