@@ -1,0 +1,86 @@
+#include "game/core/UIController.h"
+
+#include <string>
+
+#include "engine/sequence.h"
+#include "engine/world.h"
+#include "game/core/GameController.h"
+#include "game/core/keys.h"
+#include "game/tutorial/OnBoardingController.h"
+
+namespace game {
+
+void UIController::onCreate() {
+  if (instance == nullptr) instance = this;
+}
+
+void UIController::onDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void UIController::onStart() { ActivateTapToStartScreen(); }
+
+void UIController::showPanels(bool tapToStart, bool game) {
+  if (TapToStartPanel) TapToStartPanel->setActive(tapToStart);
+  if (GamePanel) GamePanel->setActive(game);
+}
+
+void UIController::ActivateTapToStartScreen() {
+  showPanels(true, false);
+  SetTapToStartScoreText();
+}
+
+void UIController::StartUI() { ActivateTapToStartScreen(); }
+
+void UIController::TapToStartButtonClick() {
+  if (GameController::instance != nullptr) GameController::instance->isContinue = true;
+  if (TapToStartPanel) TapToStartPanel->setActive(false);
+  if (GamePanel) GamePanel->setActive(true);
+  SetGamePlayScoreText();
+  engine::Store& store = world().store();
+  if (store.getInt(keys::kHediyeParaVerildi) <= 0) {
+    if (engine::Object* o = world().findWithTag("OnBoardingController")) {
+      if (auto* onBoarding = o->getComponent<OnBoardingController>()) {
+        startSequence(onBoarding->StartOnBoarding());
+      }
+    }
+    store.setInt(keys::kHediyeParaVerildi, 1);
+  }
+}
+
+void UIController::RestartButtonClick() {
+  if (GamePanel) GamePanel->setActive(false);
+  if (TapToStartPanel) TapToStartPanel->setActive(true);
+  SetTapToStartScoreText();
+}
+
+void UIController::NextLevelButtonClick() {
+  SetTapToStartScoreText();
+  if (TapToStartPanel) TapToStartPanel->setActive(true);
+  if (GamePanel) GamePanel->setActive(false);
+}
+
+void UIController::ActivateGameScreen() {
+  showPanels(false, true);
+  SetGamePlayScoreText();
+}
+
+void UIController::ActivateWinScreen() {
+  if (GamePanel) GamePanel->setActive(false);
+}
+
+void UIController::ActivateLooseScreen() {
+  if (GamePanel) GamePanel->setActive(false);
+}
+
+void UIController::SetGamePlayScoreText() {
+  if (gamePlayScoreText) gamePlayScoreText->setText(std::to_string(world().store().getInt(keys::kMoney)));
+}
+
+void UIController::SetTapToStartScoreText() {
+  if (tapToStartScoreText) {
+    tapToStartScoreText->setText(std::to_string(world().store().getInt(keys::kMoney)));
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/registry.h"
+
+namespace game {
+
+/// Registers the components of this folder with the scene-file loader.
+void registerWorkerComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game
