@@ -126,9 +126,13 @@ class World {
   // Services.
   Random& random() { return random_; }
   Store& store() { return *store_; }
+  const Store& store() const { return *store_; }
   Log& log() { return *log_; }
+  const Log& log() const { return *log_; }
   Haptics& haptics() { return *haptics_; }
+  const Haptics& haptics() const { return *haptics_; }
   Input& input() { return input_; }
+  const Input& input() const { return input_; }
   Tweens& tweens();
   Sequences& sequences();
   Physics& physics();

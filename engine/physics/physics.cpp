@@ -1,0 +1,525 @@
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/body.h"
+#include "engine/physics/bullet_world.h"
+#include "engine/physics/transform_chain.h"
+#include "engine/physics/trigger_pairs.h"
+#include "engine/physics/volume.h"
+#include "engine/physics/volume_shape.h"
+#include "engine/registry.h"
+
+namespace engine {
+namespace {
+
+// A body's mass is kept above this, so Bullet never takes it for a static one.
+constexpr float kMinMass = 1e-3f;
+
+btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+bool takesPart(const Component& c) {
+  const Object& o = c.object();
+  return c.enabled() && o.activeInHierarchy() && !o.destroyPending() && !o.isTemplate();
+}
+
+int componentIndex(const Object& o, const Component& c) {
+  const auto& list = o.components();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == &c) return static_cast<int>(i);
+  }
+  return static_cast<int>(list.size());
+}
+
+// What an object's components say about its volumes' pairs.
+struct ObjectTraits {
+  bool listens = false;
+  bool ownTrigger = false;
+};
+
+ObjectTraits traitsOf(const Object& o) {
+  ObjectTraits t;
+  for (const auto& c : o.components()) {
+    if (c->type().hooks & kHookTrigger) t.listens = true;
+    if (const auto* v = dynamic_cast<const Volume*>(c.get()); v != nullptr && v->isTrigger) {
+      t.ownTrigger = true;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+struct Physics::Impl {
+  enum class Place { Out, World, InBody };
+
+  struct VolumeRecord {
+    Volume* volume = nullptr;
+    Object* object = nullptr;
+    int order = 0;
+    int body = -1;
+    VolumeShape shape;
+    btCollisionObject collider;
+    ColliderInfo info;
+    Place place = Place::Out;
+    // Fields and object state as last applied.
+    Shape appliedShape = Shape::Box;
+    Vec3 appliedSize{0.0f};
+    Vec3 appliedCenter{0.0f};
+    bool appliedTrigger = false;
+    Vec3 appliedScale{0.0f};
+    Vec3 offset{0.0f};  // the centre in the object's axes, scaled
+    TransformChain chain;
+    std::size_t seenComponents = 0;
+    ObjectTraits traits;
+    bool refreshTraits = true;
+  };
+
+  struct BodyRecord {
+    Body* body = nullptr;
+    Object* object = nullptr;
+    std::vector<int> volumes;  // proxies of the object's volumes, in component order
+    btCompoundShape compound{false, 0};
+    std::unique_ptr<btRigidBody> rigid;
+    ColliderInfo info;
+    bool dynamic = false;
+    bool inWorld = false;
+    bool rebuild = true;
+    Vec3 centerOfMass{0.0f};  // in the object's axes, scaled
+    TransformChain chain;
+    std::size_t seenComponents = 0;
+    ObjectTraits traits;
+    bool refreshTraits = true;
+    float appliedMass = -1.0f;
+    bool appliedGravity = true;
+  };
+
+  explicit Impl(World& w) : world(w) {}
+  ~Impl() {
+    for (auto& r : volumes) {
+      if (r && r->place == Place::World) bullet.remove(r->collider);
+    }
+    for (auto& b : bodies) {
+      if (b && b->inWorld) bullet.remove(*b->rigid);
+    }
+  }
+
+  template <class R>
+  static int allocate(std::vector<std::unique_ptr<R>>& list, std::vector<int>& free) {
+    if (!free.empty()) {
+      const int id = free.back();
+      free.pop_back();
+      list[static_cast<std::size_t>(id)] = std::make_unique<R>();
+      return id;
+    }
+    list.push_back(std::make_unique<R>());
+    return static_cast<int>(list.size() - 1);
+  }
+
+  VolumeRecord* volumeAt(int id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= volumes.size()) return nullptr;
+    return volumes[static_cast<std::size_t>(id)].get();
+  }
+  BodyRecord* bodyAt(int id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= bodies.size()) return nullptr;
+    return bodies[static_cast<std::size_t>(id)].get();
+  }
+
+  static void refresh(ObjectTraits& traits, bool& stale, std::size_t& seen, const Object& o) {
+    if (!stale && seen == o.components().size()) return;
+    traits = traitsOf(o);
+    seen = o.components().size();
+    stale = false;
+  }
+
+  void link(BodyRecord& b, int volumeId) {
+    b.volumes.push_back(volumeId);
+    std::sort(b.volumes.begin(), b.volumes.end(),
+              [this](int x, int y) { return volumeAt(x)->order < volumeAt(y)->order; });
+    b.rebuild = true;
+  }
+
+  // The volume stops taking part: out of the world, and its pairs vanish without an exit.
+  void leave(VolumeRecord& r, int id) {
+    if (r.place == Place::World) bullet.remove(r.collider);
+    if (r.place == Place::InBody) {
+      BodyRecord& b = *bodyAt(r.body);
+      b.compound.removeChildShape(r.shape.get());
+      b.rebuild = true;
+    }
+    r.place = Place::Out;
+    r.chain.clear();
+    pairs.forget(id);
+  }
+
+  void syncBodyState(BodyRecord& b) {
+    const bool dynamic = takesPart(*b.body) && !b.body->isKinematic;
+    if (dynamic == b.dynamic) return;
+    if (!dynamic && b.inWorld) {
+      b.body->setVelocity(fromBt(b.rigid->getLinearVelocity()));
+      bullet.remove(*b.rigid);
+      b.inWorld = false;
+    }
+    b.dynamic = dynamic;
+    b.rebuild = true;
+  }
+
+  void syncVolume(VolumeRecord& r, int id) {
+    Volume& v = *r.volume;
+    Object& o = *r.object;
+    if (!takesPart(v)) {
+      if (r.place != Place::Out) leave(r, id);
+      return;
+    }
+    refresh(r.traits, r.refreshTraits, r.seenComponents, o);
+    if (v.isTrigger != r.appliedTrigger) {
+      // A trigger volume appearing or going changes what the object's solid volumes meet.
+      for (const auto& c : o.components()) {
+        if (auto* other = dynamic_cast<Volume*>(c.get()); other != nullptr && other != &v) {
+          if (VolumeRecord* sibling = volumeAt(other->proxy())) sibling->refreshTraits = true;
+        }
+      }
+      if (BodyRecord* b = bodyAt(r.body)) b->refreshTraits = true;
+      r.traits = traitsOf(o);
+    }
+    BodyRecord* body = bodyAt(r.body);
+    const bool fieldsChanged = v.shape != r.appliedShape || v.size != r.appliedSize ||
+                               v.center != r.appliedCenter || v.isTrigger != r.appliedTrigger;
+
+    if (body != nullptr && body->dynamic && !v.isTrigger) {
+      if (r.place == Place::World) bullet.remove(r.collider);
+      if (r.place != Place::InBody) {
+        r.place = Place::InBody;
+        r.chain.clear();
+        body->rebuild = true;
+      }
+      if (fieldsChanged || !r.chain.same(o)) {
+        const Vec3 scale = o.lossyScale();
+        const ShapeSize size = worldShapeSize(v.shape, v.size, scale);
+        const Vec3 offset = v.center * scale;
+        if (r.shape.empty() || size != r.shape.size() || offset != r.offset) {
+          r.shape.set(size);
+          r.offset = offset;
+          body->rebuild = true;
+        }
+        remember(r);
+      }
+      return;
+    }
+    if (r.place == Place::InBody) {
+      body->compound.removeChildShape(r.shape.get());
+      body->rebuild = true;
+      r.place = Place::Out;
+    }
+
+    ColliderInfo next;
+    next.end = PairEnd{o.serial(), r.order, id, &o};
+    next.isStatic = o.isStatic() && body == nullptr;
+    next.trigger = v.isTrigger;
+    next.listens = r.traits.listens;
+    next.solidsOnly = r.traits.ownTrigger && !v.isTrigger;
+    if (r.place == Place::World && !next.sameRules(r.info)) {
+      bullet.remove(r.collider);
+      r.place = Place::Out;
+    }
+    // Static volumes never move: once in, they are not looked at again.
+    if (r.place == Place::World && next.isStatic) return;
+    if (r.place == Place::Out || fieldsChanged || !r.chain.same(o)) {
+      const Vec3 scale = o.lossyScale();
+      if (r.shape.empty() || fieldsChanged || scale != r.appliedScale) {
+        const ShapeSize size = worldShapeSize(v.shape, v.size, scale);
+        if (size != r.shape.size() || r.shape.empty()) {
+          if (r.shape.set(size) && r.place == Place::World) {
+            bullet.remove(r.collider);
+            r.place = Place::Out;
+          }
+        }
+        r.appliedScale = scale;
+      }
+      const Quat q = o.rotation();
+      const Vec3 center = o.position() + q * (v.center * scale);
+      r.collider.setWorldTransform(btTransform(toBt(q), toBt(center)));
+      remember(r);
+      if (r.place == Place::World) bullet.moved(r.collider);
+    }
+    if (r.place == Place::Out) {
+      r.info = next;
+      r.collider.setCollisionShape(r.shape.get());
+      int flags = next.isStatic ? btCollisionObject::CF_STATIC_OBJECT
+                                : btCollisionObject::CF_KINEMATIC_OBJECT;
+      if (next.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      r.collider.setCollisionFlags(flags);
+      bullet.add(r.collider, r.info);
+      r.place = Place::World;
+    }
+  }
+
+  static void remember(VolumeRecord& r) {
+    r.appliedShape = r.volume->shape;
+    r.appliedSize = r.volume->size;
+    r.appliedCenter = r.volume->center;
+    r.appliedTrigger = r.volume->isTrigger;
+    r.chain.take(*r.object);
+  }
+
+  void rebuildCompound(BodyRecord& b) {
+    while (b.compound.getNumChildShapes() > 0) {
+      b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+    }
+    int representative = -1;
+    int parts = 0;
+    Vec3 sum(0.0f);
+    for (const int id : b.volumes) {
+      const VolumeRecord& r = *volumeAt(id);
+      if (r.place != Place::InBody) continue;
+      if (representative < 0) representative = id;
+      sum += r.offset;
+      ++parts;
+    }
+    b.centerOfMass = parts > 0 ? sum / static_cast<float>(parts) : Vec3(0.0f);
+    for (const int id : b.volumes) {
+      VolumeRecord& r = *volumeAt(id);
+      if (r.place != Place::InBody) continue;
+      btTransform local;
+      local.setIdentity();
+      local.setOrigin(toBt(r.offset - b.centerOfMass));
+      b.compound.addChildShape(local, r.shape.get());
+    }
+    const VolumeRecord* rep = volumeAt(representative);
+    b.info.end =
+        PairEnd{b.object->serial(), rep != nullptr ? rep->order : 0, representative, b.object};
+    b.appliedMass = -1.0f;
+    b.rebuild = false;
+  }
+
+  void applyBodySettings(BodyRecord& b, float dt) {
+    const Body& body = *b.body;
+    btRigidBody& rigid = *b.rigid;
+    const float mass = std::max(body.mass, kMinMass);
+    if (mass != b.appliedMass) {
+      btVector3 inertia(0.0f, 0.0f, 0.0f);
+      if (b.compound.getNumChildShapes() > 0) b.compound.calculateLocalInertia(mass, inertia);
+      rigid.setMassProps(mass, inertia);
+      rigid.updateInertiaTensor();
+      b.appliedMass = mass;
+    }
+    if (body.useGravity != b.appliedGravity) {
+      b.appliedGravity = body.useGravity;
+      const int flags = rigid.getFlags();
+      if (body.useGravity) {
+        rigid.setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(toBt(bullet.gravity()));
+      } else {
+        rigid.setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+      }
+    }
+    rigid.setAngularFactor(btVector3(body.freezeRotationX ? 0.0f : 1.0f,
+                                     body.freezeRotationY ? 0.0f : 1.0f,
+                                     body.freezeRotationZ ? 0.0f : 1.0f));
+    // Drag slows as v / (1 + drag * dt) per step; Bullet scales by (1 - damping)^dt.
+    const float damping =
+        body.drag > 0.0f ? 1.0f - std::pow(1.0f + body.drag * dt, -1.0f / dt) : 0.0f;
+    rigid.setDamping(std::clamp(damping, 0.0f, 1.0f), 0.0f);
+  }
+
+  void pushBodyTransform(BodyRecord& b) {
+    const Quat q = b.object->rotation();
+    const btTransform t(toBt(q), toBt(b.object->position() + q * b.centerOfMass));
+    b.rigid->setWorldTransform(t);
+    b.rigid->setInterpolationWorldTransform(t);
+    b.chain.take(*b.object);
+  }
+
+  void syncBody(BodyRecord& b, float dt) {
+    if (!b.dynamic) return;
+    refresh(b.traits, b.refreshTraits, b.seenComponents, *b.object);
+    ColliderInfo next = b.info;
+    next.dynamic = true;
+    next.listens = b.traits.listens;
+    next.solidsOnly = b.traits.ownTrigger;
+    // A new compound, or new pairing rules, take the body out and back in: its pairs and
+    // collision algorithms start afresh, its velocity carries on.
+    const bool reshape = b.rebuild || !next.sameRules(b.info);
+    if (reshape) {
+      if (b.inWorld) bullet.remove(*b.rigid);
+      b.info = next;
+      rebuildCompound(b);
+    }
+    if (!b.rigid) {
+      const btRigidBody::btRigidBodyConstructionInfo ci(std::max(b.body->mass, kMinMass), nullptr,
+                                                        &b.compound);
+      b.rigid = std::make_unique<btRigidBody>(ci);
+    }
+    applyBodySettings(b, dt);
+    if (!b.inWorld) {
+      b.rigid->setLinearVelocity(toBt(b.body->velocity()));
+      pushBodyTransform(b);
+      bullet.add(*b.rigid, b.info);
+      b.inWorld = true;
+    } else if (reshape) {
+      pushBodyTransform(b);
+      bullet.add(*b.rigid, b.info);
+    } else if (!b.chain.same(*b.object)) {
+      pushBodyTransform(b);
+    }
+  }
+
+  void writeBack(BodyRecord& b) {
+    if (!b.inWorld) return;
+    const btTransform& t = b.rigid->getWorldTransform();
+    const Quat q = glm::normalize(fromBt(t.getRotation()));
+    b.object->setPosition(fromBt(t.getOrigin()) - q * b.centerOfMass);
+    b.object->setRotation(q);
+    b.chain.take(*b.object);
+  }
+
+  // A report goes out only while both volumes still take part: a report before it may have
+  // switched one off, deactivated or destroyed its object.
+  bool stillTakesPart(const PairEnd& end) const {
+    const VolumeRecord* r = volumeAt(end.volume);
+    return r != nullptr && r->object == end.object && takesPart(*r->volume);
+  }
+
+  void dispatch(const std::vector<TriggerReport>& list) {
+    snapshot.assign(list.begin(), list.end());
+    for (const TriggerReport& r : snapshot) {
+      if (!stillTakesPart(r.first) || !stillTakesPart(r.second)) continue;
+      world.reportTrigger(*r.first.object, *r.second.object, r.contact);
+      if (!stillTakesPart(r.first) || !stillTakesPart(r.second)) continue;
+      world.reportTrigger(*r.second.object, *r.first.object, r.contact);
+    }
+  }
+
+  void step(float dt) {
+    for (auto& b : bodies) {
+      if (b) syncBodyState(*b);
+    }
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+      if (volumes[i]) syncVolume(*volumes[i], static_cast<int>(i));
+    }
+    for (auto& b : bodies) {
+      if (b) syncBody(*b, dt);
+    }
+    pairs.beginStep();
+    bullet.step(dt, pairs);
+    for (auto& b : bodies) {
+      if (b) writeBack(*b);
+    }
+    dispatch(pairs.finishStep());
+  }
+
+  World& world;
+  BulletWorld bullet;
+  TriggerPairs pairs;
+  std::vector<std::unique_ptr<VolumeRecord>> volumes;
+  std::vector<int> freeVolumes;
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<int> freeBodies;
+  std::vector<TriggerReport> snapshot;
+};
+
+Physics::Physics(World& world) : impl_(std::make_unique<Impl>(world)) {}
+
+Physics::~Physics() = default;
+
+void Physics::fixedStep(float dt) { impl_->step(dt); }
+
+int Physics::addVolume(Volume& volume) {
+  Impl& m = *impl_;
+  const int id = Impl::allocate(m.volumes, m.freeVolumes);
+  Impl::VolumeRecord& r = *m.volumeAt(id);
+  r.volume = &volume;
+  r.object = &volume.object();
+  r.order = componentIndex(*r.object, volume);
+  for (const auto& c : r.object->components()) {
+    if (const auto* body = dynamic_cast<const Body*>(c.get())) {
+      if (Impl::BodyRecord* b = m.bodyAt(body->proxy())) {
+        r.body = body->proxy();
+        m.link(*b, id);
+        break;
+      }
+    }
+  }
+  return id;
+}
+
+void Physics::removeVolume(Volume& volume) {
+  Impl& m = *impl_;
+  const int id = volume.proxy();
+  Impl::VolumeRecord* r = m.volumeAt(id);
+  if (r == nullptr || r->volume != &volume) return;
+  m.leave(*r, id);
+  if (Impl::BodyRecord* b = m.bodyAt(r->body)) {
+    std::erase(b->volumes, id);
+    b->rebuild = true;
+  }
+  m.volumes[static_cast<std::size_t>(id)].reset();
+  m.freeVolumes.push_back(id);
+  volume.setProxy(-1);
+}
+
+int Physics::addBody(Body& body) {
+  Impl& m = *impl_;
+  const int id = Impl::allocate(m.bodies, m.freeBodies);
+  Impl::BodyRecord& b = *m.bodyAt(id);
+  b.body = &body;
+  b.object = &body.object();
+  for (const auto& c : b.object->components()) {
+    if (const auto* v = dynamic_cast<const Volume*>(c.get())) {
+      if (Impl::VolumeRecord* r = m.volumeAt(v->proxy())) {
+        r->body = id;
+        m.link(b, v->proxy());
+      }
+    }
+  }
+  return id;
+}
+
+void Physics::removeBody(Body& body) {
+  Impl& m = *impl_;
+  const int id = body.proxy();
+  Impl::BodyRecord* b = m.bodyAt(id);
+  if (b == nullptr || b->body != &body) return;
+  if (b->inWorld) m.bullet.remove(*b->rigid);
+  for (const int v : b->volumes) {
+    Impl::VolumeRecord& r = *m.volumeAt(v);
+    r.body = -1;
+    if (r.place == Impl::Place::InBody) {
+      r.place = Impl::Place::Out;
+      r.chain.clear();
+    }
+  }
+  m.bodies[static_cast<std::size_t>(id)].reset();
+  m.freeBodies.push_back(id);
+  body.setProxy(-1);
+}
+
+std::optional<Vec3> Physics::simulatedVelocity(int bodyProxy) const {
+  const Impl::BodyRecord* b = impl_->bodyAt(bodyProxy);
+  if (b == nullptr || !b->inWorld) return std::nullopt;
+  return fromBt(b->rigid->getLinearVelocity());
+}
+
+void Physics::setSimulatedVelocity(int bodyProxy, const Vec3& velocity) {
+  Impl::BodyRecord* b = impl_->bodyAt(bodyProxy);
+  if (b == nullptr || !b->inWorld) return;
+  b->rigid->setLinearVelocity(toBt(velocity));
+}
+
+Vec3 Physics::gravity() const { return impl_->bullet.gravity(); }
+
+void Physics::setGravity(const Vec3& gravity) { impl_->bullet.setGravity(gravity); }
+
+std::size_t Physics::candidatePairCount() const { return impl_->bullet.pairCount(); }
+
+std::size_t Physics::overlapCount() const { return impl_->pairs.overlapCount(); }
+
+Physics& World::physics() { return service<Physics>(); }
+
+}  // namespace engine

@@ -1,0 +1,547 @@
+#include "engine/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/physics/body.h"
+#include "engine/physics/volume.h"
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Writes "<self> <contact> <other>" for every trigger report it receives.
+struct Listener : Component {
+  static constexpr std::string_view kTypeName = "Listener";
+  template <class V>
+  void fields(V&) {}
+
+  std::vector<std::string>* journal = nullptr;
+  int enters = 0, stays = 0, exits = 0;
+
+  void note(const char* what, const Object& other) {
+    if (journal != nullptr) journal->push_back(object().name() + " " + what + " " + other.name());
+  }
+  void onTriggerEnter(Object& other) override {
+    ++enters;
+    note("enter", other);
+  }
+  void onTriggerStay(Object& other) override {
+    ++stays;
+    note("stay", other);
+  }
+  void onTriggerExit(Object& other) override {
+    ++exits;
+    note("exit", other);
+  }
+};
+
+// Destroys whatever enters it.
+struct Destroyer : Component {
+  static constexpr std::string_view kTypeName = "Destroyer";
+  template <class V>
+  void fields(V&) {}
+  void onTriggerEnter(Object& other) override { world().destroy(other); }
+};
+
+// On its first enter, switches its own volume off and makes a new volume where it stands.
+struct Spawner : Component {
+  static constexpr std::string_view kTypeName = "Spawner";
+  template <class V>
+  void fields(V&) {}
+  Object* spawned = nullptr;
+  void onTriggerEnter(Object&) override {
+    if (spawned != nullptr) return;
+    object().getComponent<Volume>()->setEnabled(false);
+    spawned = &world().createObject("Spawned");
+    spawned->setPosition(object().position());
+    auto& v = spawned->addComponent<Volume>();
+    v.isTrigger = true;
+    spawned->addComponent<Listener>();
+  }
+};
+
+struct VolumeDef {
+  Shape shape = Shape::Box;
+  Vec3 size{1.0f};
+  bool trigger = true;
+};
+
+Volume& addVolume(Object& o, const VolumeDef& def) {
+  auto& v = o.addComponent<Volume>();
+  v.shape = def.shape;
+  v.size = def.size;
+  v.isTrigger = def.trigger;
+  return v;
+}
+
+Object& makeVolume(World& w, const std::string& name, const Vec3& position, const VolumeDef& def,
+                   Object* parent = nullptr) {
+  Object& o = w.createObject(name, parent);
+  o.setPosition(position);
+  addVolume(o, def);
+  return o;
+}
+
+Listener& listen(Object& o, std::vector<std::string>& journal) {
+  auto& l = o.addComponent<Listener>();
+  l.journal = &journal;
+  return l;
+}
+
+// A sphere of radius 0.5 moved by code through a listening unit box.
+class MovingThrough : public ::testing::Test {
+ protected:
+  World world;
+  std::vector<std::string> journal;
+  Object& box = makeVolume(world, "Box", Vec3(0.0f), {Shape::Box, Vec3(1.0f), true});
+  Object& ball =
+      makeVolume(world, "Ball", Vec3(-2.05f, 0.0f, 0.0f), {Shape::Sphere, Vec3(1.0f), true});
+  Listener& boxListener = listen(box, journal);
+  Listener& ballListener = listen(ball, journal);
+};
+
+TEST_F(MovingThrough, EntersOnceStaysEveryOverlappingStepAndExitsOnce) {
+  // Centres at -2.05 + 0.1 k overlap for |x| < 1: steps 11 to 30.
+  std::vector<int> enterSteps, exitSteps;
+  std::vector<int> staysPerStep;
+  for (int k = 0; k <= 40; ++k) {
+    ball.setPosition(Vec3(-2.05f + 0.1f * static_cast<float>(k), 0.0f, 0.0f));
+    const int enters = boxListener.enters, stays = boxListener.stays, exits = boxListener.exits;
+    world.frame(kStep);
+    if (boxListener.enters > enters) enterSteps.push_back(k);
+    if (boxListener.exits > exits) exitSteps.push_back(k);
+    staysPerStep.push_back(boxListener.stays - stays);
+  }
+  EXPECT_EQ(enterSteps, std::vector<int>{11});
+  EXPECT_EQ(exitSteps, std::vector<int>{31});
+  for (int k = 0; k <= 40; ++k) EXPECT_EQ(staysPerStep[k], (k >= 12 && k <= 30) ? 1 : 0) << k;
+  EXPECT_EQ(boxListener.enters, ballListener.enters);
+  EXPECT_EQ(boxListener.stays, ballListener.stays);
+  EXPECT_EQ(boxListener.exits, ballListener.exits);
+}
+
+TEST_F(MovingThrough, ReportsReachBothObjectsWithTheOtherAsArgument) {
+  ball.setPosition(Vec3(-0.5f, 0.0f, 0.0f));
+  world.frame(kStep);
+  world.frame(kStep);
+  ball.setPosition(Vec3(5.0f, 0.0f, 0.0f));
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Box enter Ball", "Ball enter Box", "Box stay Ball",
+                                               "Ball stay Box", "Box exit Ball", "Ball exit Box"}));
+}
+
+struct StepProbe : Component {
+  static constexpr std::string_view kTypeName = "StepProbe";
+  template <class V>
+  void fields(V&) {}
+  float seen = 0.0f;
+  void onTriggerEnter(Object&) override { seen = world().deltaTime(); }
+};
+
+TEST_F(MovingThrough, ATriggerReportSeesThePhysicsStepAsDeltaTime) {
+  auto& probe = box.addComponent<StepProbe>();
+  ball.setPosition(Vec3(0.0f));
+  world.frame(0.05f);
+  EXPECT_FLOAT_EQ(probe.seen, kStep);
+}
+
+TEST(TriggerOrder, ReportsFollowTheCreationOrderOfTheObjects) {
+  World world;
+  std::vector<std::string> journal;
+  std::vector<Object*> items;
+  for (int i = 0; i < 12; ++i) {
+    items.push_back(&makeVolume(world, "Item" + std::to_string(i), Vec3(40.0f + 3.0f * i, 0, 0),
+                                {Shape::Sphere, Vec3(0.4f), true}));
+  }
+  Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(4.0f), true});
+  listen(zone, journal);
+  world.frame(kStep);
+  // Moved in in reverse, all in the same step.
+  for (int i = 11; i >= 0; --i) items[i]->setPosition(Vec3(-1.5f + 0.25f * i, 0, 0));
+  world.frame(kStep);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 12; ++i) expected.push_back("Zone enter Item" + std::to_string(i));
+  EXPECT_EQ(journal, expected);
+}
+
+// Which pairs of overlapping volumes report at all.
+struct PairCase {
+  const char* name;
+  bool aStatic, aTrigger, aListens;
+  bool bStatic, bTrigger, bListens;
+  bool reports;
+};
+
+class PairRules : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(PairRules, ReportOnlyWhereTheRulesAllow) {
+  const PairCase& c = GetParam();
+  World world;
+  std::vector<std::string> journal;
+  Object& a = makeVolume(world, "A", Vec3(0.0f), {Shape::Box, Vec3(1.0f), c.aTrigger});
+  Object& b = makeVolume(world, "B", Vec3(0.5f, 0, 0), {Shape::Sphere, Vec3(1.0f), c.bTrigger});
+  a.setStatic(c.aStatic);
+  b.setStatic(c.bStatic);
+  if (c.aListens) listen(a, journal);
+  if (c.bListens) listen(b, journal);
+  for (int i = 0; i < 3; ++i) world.frame(kStep);
+  EXPECT_EQ(world.physics().overlapCount(), c.reports ? 1u : 0u);
+  EXPECT_EQ(journal.empty(), !c.reports);
+  if (!c.reports) {
+    // Filtered pairs never reach the narrowphase.
+    EXPECT_EQ(world.physics().candidatePairCount(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PairRules,
+    ::testing::Values(
+        PairCase{"TwoStaticTriggers", true, true, true, true, true, true, false},
+        PairCase{"TwoSolidKinematic", false, false, true, false, false, true, false},
+        PairCase{"SolidStaticAndSolidKinematic", true, false, true, false, false, true, false},
+        PairCase{"TriggersNobodyListensTo", false, true, false, false, true, false, false},
+        PairCase{"KinematicTriggers", false, true, true, false, true, false, true},
+        PairCase{"StaticTriggerKinematicSolid", true, true, false, false, false, true, true},
+        PairCase{"StaticSolidKinematicTrigger", true, false, false, false, true, true, true},
+        PairCase{"StaticTriggerKinematicTrigger", true, true, true, false, true, false, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(TriggerRules, VolumesOfOneObjectNeverMeet) {
+  World world;
+  std::vector<std::string> journal;
+  Object& o = makeVolume(world, "O", Vec3(0.0f), {Shape::Box, Vec3(1.0f), true});
+  addVolume(o, {Shape::Sphere, Vec3(1.0f), true});
+  listen(o, journal);
+  world.frame(kStep);
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST(TriggerRules, ACharacterGetsOneReportPerVolumeItStandsIn) {
+  World world;
+  std::vector<std::string> journal;
+  // Solid capsule and trigger box on the character: the capsule meets only solid geometry.
+  Object& character =
+      makeVolume(world, "Player", Vec3(0, 1, 0), {Shape::Capsule, Vec3(1, 2, 1), false});
+  addVolume(character, {Shape::Box, Vec3(1, 2, 1), true});
+  listen(character, journal);
+  makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(3.0f), true}).setStatic(true);
+  world.frame(kStep);
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Player enter Zone", "Player stay Zone"}));
+}
+
+TEST(TriggerRules, VolumesThatMoveWithOneBodyDoNotMeet) {
+  World world;
+  std::vector<std::string> journal;
+  Object& carrier = makeVolume(world, "Carrier", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+  auto& body = carrier.addComponent<Body>();
+  body.isKinematic = true;
+  listen(carrier, journal);
+  // An item carried under it, and one lying beside it.
+  Object& slot = world.createObject("Slot", &carrier);
+  makeVolume(world, "Carried", Vec3(0.2f, 0, 0), {Shape::Sphere, Vec3(0.5f), true}, &slot);
+  makeVolume(world, "Loose", Vec3(-0.2f, 0, 0), {Shape::Sphere, Vec3(0.5f), true});
+  world.frame(kStep);
+  EXPECT_EQ(journal, std::vector<std::string>{"Carrier enter Loose"});
+}
+
+TEST(KinematicVolumes, FollowTheirParentsAndScale) {
+  World world;
+  std::vector<std::string> journal;
+  makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(1.0f), true}).setStatic(true);
+  Object& parent = world.createObject("Parent");
+  parent.setPosition(Vec3(10, 0, 0));
+  makeVolume(world, "Item", Vec3(10, 0, 0), {Shape::Sphere, Vec3(1.0f), true}, &parent);
+  Listener& item = listen(*parent.child(0), journal);
+  auto frameAt = [&](const Vec3& position, float scale) {
+    parent.setPosition(position);
+    parent.setLocalScale(Vec3(scale));
+    world.frame(kStep);
+  };
+  frameAt(Vec3(1.3f, 0, 0), 1.0f);  // the ball spans 0.8 to 1.8, the box ends at 0.5
+  EXPECT_EQ(item.enters, 0);
+  frameAt(Vec3(0.9f, 0, 0), 1.0f);  // 0.4 to 1.4
+  EXPECT_EQ(item.enters, 1);
+  frameAt(Vec3(0.9f, 0, 0), 0.6f);  // 0.6 to 1.2
+  EXPECT_EQ(item.exits, 1);
+  frameAt(Vec3(0.9f, 0, 0), 1.0f);
+  EXPECT_EQ(item.enters, 2);
+}
+
+// Exact overlap of rotated and scaled shapes, where their bounding boxes overlap either way.
+struct ExactCase {
+  const char* name;
+  VolumeDef a;
+  Vec3 aEuler;
+  Vec3 aScale;
+  VolumeDef b;
+  Vec3 bPosition;
+  bool inAFrame;  // bPosition is given along A's turned axes
+  bool overlaps;
+};
+
+class ExactOverlap : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactOverlap, MatchesTheGeometry) {
+  const ExactCase& c = GetParam();
+  World world;
+  std::vector<std::string> journal;
+  Object& a = makeVolume(world, "A", Vec3(0.0f), c.a);
+  a.setEulerAngles(c.aEuler);
+  a.setLocalScale(c.aScale);
+  listen(a, journal);
+  makeVolume(world, "B", c.inAFrame ? a.rotation() * c.bPosition : c.bPosition, c.b);
+  world.frame(kStep);
+  EXPECT_EQ(world.physics().overlapCount(), c.overlaps ? 1u : 0u);
+}
+
+// A plate 4 x 0.1 x 1 turned 45 degrees about z: its faces are 0.05 from its centre along its
+// own y, its ends 2 along its own x. Its bounds reach about 1.45 along world x and y.
+const VolumeDef kPlate{Shape::Box, Vec3(1.0f), true};
+const Vec3 kPlateTurn(0, 0, 45);
+const Vec3 kPlateScale(4.0f, 0.1f, 1.0f);
+const VolumeDef kBall{Shape::Sphere, Vec3(0.5f), true};  // radius 0.25
+const VolumeDef kUnitBox{Shape::Box, Vec3(1.0f), true};
+const VolumeDef kCapsule{Shape::Capsule, Vec3(1, 2, 1), true};  // radius 0.5, straight part 1
+const VolumeDef kThinCapsule{Shape::Capsule, Vec3(0.5f, 2.0f, 0.5f), true};
+const Vec3 kTurnY(0, 45, 0);  // a unit box turned so that its edge reaches 0.707 along x
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, ExactOverlap,
+    ::testing::Values(
+        ExactCase{"BallTouchingThePlateFace", kPlate, kPlateTurn, kPlateScale, kBall,
+                  Vec3(0, 0.28f, 0), true, true},
+        ExactCase{"BallOffThePlateFace", kPlate, kPlateTurn, kPlateScale, kBall, Vec3(0, 0.32f, 0),
+                  true, false},
+        ExactCase{"BallInsideThePlateBoundsButClear", kPlate, kPlateTurn, kPlateScale, kBall,
+                  Vec3(0, 0.6f, 0), true, false},
+        ExactCase{"BallTouchingThePlateEnd", kPlate, kPlateTurn, kPlateScale, kBall,
+                  Vec3(2.22f, 0, 0), true, true},
+        ExactCase{"BallBeyondThePlateEnd", kPlate, kPlateTurn, kPlateScale, kBall,
+                  Vec3(2.28f, 0, 0), true, false},
+        // A capsule 2 long lying along x; stretched to 4 by its scale, its end reaches 2.
+        ExactCase{"BallAtTheEndOfAStretchedCapsule", kThinCapsule, Vec3(0, 0, 90), Vec3(1, 2, 1),
+                  kBall, Vec3(2.2f, 0, 0), false, true},
+        ExactCase{"BallBeyondAnUnstretchedCapsule", kThinCapsule, Vec3(0, 0, 90), Vec3(1), kBall,
+                  Vec3(1.3f, 0, 0), false, false},
+        ExactCase{"BoxAgainstTheEdgeOfATurnedBox", kUnitBox, kTurnY, Vec3(1), kUnitBox,
+                  Vec3(1.18f, 0, 0), false, true},
+        ExactCase{"BoxClearOfTheEdgeOfATurnedBox", kUnitBox, kTurnY, Vec3(1), kUnitBox,
+                  Vec3(1.23f, 0, 0), false, false},
+        ExactCase{"BoxByTheSideOfATurnedBox", kUnitBox, kTurnY, Vec3(1), kUnitBox,
+                  Vec3(0.95f, 0, 0.7f), false, true},
+        ExactCase{"BoxInsideTheTurnedBoxBoundsButClear", kUnitBox, kTurnY, Vec3(1), kUnitBox,
+                  Vec3(1.0f, 0, 0.75f), false, false},
+        ExactCase{"CapsuleAgainstTheEdgeOfATurnedBox", kUnitBox, kTurnY, Vec3(1), kCapsule,
+                  Vec3(1.18f, 0.3f, 0), false, true},
+        ExactCase{"CapsuleClearOfTheEdgeOfATurnedBox", kUnitBox, kTurnY, Vec3(1), kCapsule,
+                  Vec3(1.23f, 0.3f, 0), false, false},
+        ExactCase{"CapsuleCapOnABoxEdge", kUnitBox, Vec3(0), Vec3(1), kCapsule,
+                  Vec3(0.6f, 1.45f, 0), false, true},
+        ExactCase{"CapsuleCapClearOfABoxCorner", kUnitBox, Vec3(0), Vec3(1), kCapsule,
+                  Vec3(0.9f, 1.45f, 0.4f), false, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Ways a volume stops taking part.
+enum class SwitchOff { DisableVolume, DeactivateObject, DeactivateParent };
+
+class SwitchedOff : public ::testing::TestWithParam<SwitchOff> {
+ protected:
+  void set(bool on) {
+    switch (GetParam()) {
+      case SwitchOff::DisableVolume:
+        item.getComponent<Volume>()->setEnabled(on);
+        break;
+      case SwitchOff::DeactivateObject:
+        item.setActive(on);
+        break;
+      case SwitchOff::DeactivateParent:
+        holder.setActive(on);
+        break;
+    }
+  }
+
+  World world;
+  std::vector<std::string> journal;
+  Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+  Listener& zoneListener = listen(zone, journal);
+  Object& holder = world.createObject("Holder");
+  Object& item = makeVolume(world, "Item", Vec3(0.0f), {Shape::Sphere, Vec3(1.0f), true}, &holder);
+};
+
+TEST_P(SwitchedOff, SendsNoExitAndSwitchingOnEntersAgain) {
+  world.frame(kStep);
+  ASSERT_EQ(journal, std::vector<std::string>{"Zone enter Item"});
+  journal.clear();
+
+  set(false);
+  world.frame(kStep);
+  world.frame(kStep);
+  EXPECT_TRUE(journal.empty());
+
+  set(true);
+  world.frame(kStep);
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Zone enter Item", "Zone stay Item"}));
+  EXPECT_EQ(zoneListener.exits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, SwitchedOff,
+                         ::testing::Values(SwitchOff::DisableVolume, SwitchOff::DeactivateObject,
+                                           SwitchOff::DeactivateParent));
+
+TEST(DestroyedVolumes, SendNoExitToTheOther) {
+  World world;
+  std::vector<std::string> journal;
+  Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+  listen(zone, journal);
+  Object& item = makeVolume(world, "Item", Vec3(0.0f), {Shape::Sphere, Vec3(1.0f), true});
+  listen(item, journal);
+  world.frame(kStep);
+  journal.clear();
+  world.destroy(item);
+  world.frame(kStep);  // the item is still there in this step's physics, but going
+  world.frame(kStep);
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(world.physics().overlapCount(), 0u);
+}
+
+TEST(DestroyedVolumes, ObjectsDestroyedDuringReportsGetNoFurtherReports) {
+  World world;
+  std::vector<std::string> journal;
+  Object& trap = makeVolume(world, "Trap", Vec3(0.0f), {Shape::Box, Vec3(3.0f), true});
+  trap.addComponent<Destroyer>();
+  listen(trap, journal);
+  Object& first = makeVolume(world, "First", Vec3(-0.5f, 0, 0), {Shape::Sphere, Vec3(1.0f), true});
+  listen(first, journal);
+  Object& second = makeVolume(world, "Second", Vec3(0.5f, 0, 0), {Shape::Sphere, Vec3(1.0f), true});
+  listen(second, journal);
+  world.frame(kStep);
+  world.frame(kStep);
+  // The trap hears both enters; the destroyed objects hear nothing, not even each other.
+  EXPECT_EQ(journal, (std::vector<std::string>{"Trap enter First", "Trap enter Second"}));
+  EXPECT_EQ(world.objectCount(), 1u);
+}
+
+TEST(DestroyedVolumes, ReportsMaySwitchOffAndCreateVolumes) {
+  World world;
+  std::vector<std::string> journal;
+  Object& pad = makeVolume(world, "Pad", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+  auto& spawner = pad.addComponent<Spawner>();
+  Object& walker = makeVolume(world, "Walker", Vec3(0.0f), {Shape::Sphere, Vec3(1.0f), true});
+  listen(walker, journal);
+  world.frame(kStep);
+  // The pad switched itself off in its own report, before the walker's report of the pair.
+  EXPECT_TRUE(journal.empty());
+  ASSERT_NE(spawner.spawned, nullptr);
+  world.frame(kStep);
+  EXPECT_EQ(journal, std::vector<std::string>{"Walker enter Spawned"});
+}
+
+// A dynamic capsule on a floor, driven like the player: horizontal velocity set on every
+// physics tick, the vertical one left to physics.
+struct Driver : Component {
+  static constexpr std::string_view kTypeName = "Driver";
+  template <class V>
+  void fields(V&) {}
+  Vec3 wanted{0.0f};
+  bool turn = false;
+  void onPhysics() override {
+    auto* body = object().getComponent<Body>();
+    const Vec3 v = body->velocity();
+    body->setVelocity(Vec3(wanted.x, v.y, wanted.z));
+    if (turn && (wanted.x != 0.0f || wanted.z != 0.0f)) {
+      object().setRotation(lookRotation(Vec3(wanted.x, 0.0f, wanted.z)));
+    }
+  }
+};
+
+class DynamicBody : public ::testing::Test {
+ protected:
+  DynamicBody() {
+    makeVolume(world, "Floor", Vec3(0, -0.5f, 0), {Shape::Box, Vec3(40, 1, 40), false})
+        .setStatic(true);
+    makeVolume(world, "Wall", Vec3(3, 2, 0), {Shape::Box, Vec3(1, 4, 40), false}).setStatic(true);
+    player.setPosition(Vec3(0, 1.5f, 0));  // half a unit above the floor
+    auto& body = player.addComponent<Body>();
+    body.freezeRotationX = body.freezeRotationY = body.freezeRotationZ = true;
+  }
+  void run(int steps) {
+    for (int i = 0; i < steps; ++i) world.frame(kStep);
+  }
+
+  World world;
+  Object& player = makeVolume(world, "Player", Vec3(0.0f), {Shape::Capsule, Vec3(1, 2, 1), false});
+  Driver& driver = player.addComponent<Driver>();
+};
+
+TEST_F(DynamicBody, FallsOntoTheFloorAndRestsThere) {
+  run(60);
+  EXPECT_NEAR(player.position().y, 1.0f, 0.03f);
+  EXPECT_NEAR(player.getComponent<Body>()->velocity().y, 0.0f, 0.25f);
+  EXPECT_NEAR(player.position().x, 0.0f, 1e-3f);
+}
+
+TEST_F(DynamicBody, IsStoppedByASolidWallWhileDrivenAtIt) {
+  driver.wanted = Vec3(4, 0, 0);
+  driver.turn = true;
+  run(100);  // 8 units of drive; the wall's face is 2.5 away, the capsule's radius 0.5
+  EXPECT_NEAR(player.position().x, 2.0f, 0.05f);
+  EXPECT_NEAR(player.position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(player.position().z, 0.0f, 1e-3f);
+  // Turned by code each tick to face where it goes; physics keeps that facing.
+  EXPECT_NEAR(player.eulerAngles().y, 90.0f, 0.1f);
+}
+
+TEST_F(DynamicBody, FollowsTransformsThatCodeSetsBetweenSteps) {
+  run(30);
+  player.setPosition(Vec3(-5, 1, 2));
+  world.frame(kStep);
+  EXPECT_NEAR(player.position().x, -5.0f, 1e-3f);
+  EXPECT_NEAR(player.position().z, 2.0f, 1e-3f);
+  EXPECT_NEAR(player.position().y, 1.0f, 0.05f);
+}
+
+TEST_F(DynamicBody, ItsTriggerVolumeFollowsIt) {
+  std::vector<std::string> journal;
+  addVolume(player, {Shape::Box, Vec3(1, 2, 1), true});
+  listen(player, journal);
+  makeVolume(world, "PayZone", Vec3(-3, 0.1f, 0), {Shape::Box, Vec3(1, 0.2f, 1), true})
+      .setStatic(true);
+  driver.wanted = Vec3(-4, 0, 0);
+  run(40);  // its trigger box reaches the zone at x = -2, after about half a second
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "Player enter PayZone"), journal.end());
+}
+
+TEST(KinematicBody, ReportsTheVelocityLastSetAndDoesNotMove) {
+  World world;
+  Object& agent = makeVolume(world, "Agent", Vec3(1, 0, 0), {Shape::Capsule, Vec3(1, 2, 1), false});
+  auto& body = agent.addComponent<Body>();
+  body.isKinematic = true;
+  body.setVelocity(Vec3(1, 2, 3));
+  world.frame(kStep);
+  world.frame(kStep);
+  EXPECT_EQ(body.velocity(), Vec3(1, 2, 3));
+  EXPECT_EQ(agent.position(), Vec3(1, 0, 0));
+}
+
+TEST(KinematicBody, BodyAddedAfterItsVolumeTurnsDynamic) {
+  World world;
+  makeVolume(world, "Floor", Vec3(0, -0.5f, 0), {Shape::Box, Vec3(10, 1, 10), false})
+      .setStatic(true);
+  Object& crate = makeVolume(world, "Crate", Vec3(0, 2, 0), {Shape::Box, Vec3(1.0f), false});
+  world.frame(kStep);
+  EXPECT_EQ(crate.position().y, 2.0f);
+  crate.addComponent<Body>();
+  for (int i = 0; i < 80; ++i) world.frame(kStep);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.03f);
+}
+
+}  // namespace
+}  // namespace engine
