@@ -1,0 +1,13 @@
+#include "game/core/KarakterPaketiMovement.h"
+
+#include "engine/world.h"
+#include "game/core/GameController.h"
+
+namespace game {
+
+void KarakterPaketiMovement::onPhysics() {
+  if (GameController::instance == nullptr || !GameController::instance->isContinue) return;
+  object().translate({0, 0, world().deltaTime() * _speed}, engine::Space::Self);
+}
+
+}  // namespace game

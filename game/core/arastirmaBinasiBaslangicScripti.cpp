@@ -1,0 +1,24 @@
+#include "game/core/arastirmaBinasiBaslangicScripti.h"
+
+#include "engine/world.h"
+
+namespace game {
+
+void arastirmaBinasiBaslangicScripti::onStart() {
+  if (arastirmaMasasi) arastirmaMasasi->setActive(false);
+  if (duranAdam) duranAdam->setActive(false);
+}
+
+// Walks whether or not the game runs.
+void arastirmaBinasiBaslangicScripti::onFrame() {
+  object().translate({0, 0, 2.5f * world().deltaTime()}, engine::Space::Self);
+}
+
+void arastirmaBinasiBaslangicScripti::onTriggerEnter(engine::Object& other) {
+  if (!other.compareTag("ArastirmaBinasi")) return;
+  if (arastirmaMasasi) arastirmaMasasi->setActive(true);
+  if (duranAdam) duranAdam->setActive(true);
+  object().setActive(false);
+}
+
+}  // namespace game
