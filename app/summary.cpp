@@ -1,20 +1,25 @@
 #include "app/summary.h"
 
+#include "game/core/keys.h"
+
 namespace app {
 
 nlohmann::json makeSummary(engine::World& world, const RunStats& stats) {
   nlohmann::json s;
-  s["gameSeconds"] = world.time();
-  s["wallSeconds"] = stats.wallSeconds;
+  s["game_seconds"] = world.time();
+  s["wall_seconds"] = stats.wallSeconds;
   s["frames"] = world.frameCount();
-  s["fixedSteps"] = world.fixedStepCount();
-  s["money"] = world.store().getInt("Money");
-  s["sales"] = 0;
-  s["bought"] = nlohmann::json::array();
-  s["counters"] = nlohmann::json::object();
+  s["fixed_steps"] = world.fixedStepCount();
+  s["money"] = world.store().getInt(game::keys::kMoney);
   s["objects"] = world.objectCount();
-  s["hapticPulses"] = world.haptics().pulses();
-  s["logLines"] = world.log().count();
+  s["haptic_pulses"] = world.haptics().pulses();
+  s["log_lines"] = world.log().count();
+  nlohmann::json tutorial;
+  for (const std::string_view key : {game::keys::kHediyeParaVerildi, game::keys::kHamDeriIsleme,
+                                     game::keys::kAyakkabiUretimi, game::keys::kReyonaTasi}) {
+    tutorial[std::string(key)] = world.store().getInt(key);
+  }
+  s["tutorial"] = tutorial;
   return s;
 }
 
