@@ -1,0 +1,94 @@
+#include "game/production/MakineAnimasyonlari.h"
+
+#include "engine/renderer.h"
+#include "engine/world.h"
+#include "game/core/GameController.h"
+#include "game/production/EffectCopy.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kStepSeconds = 0.01f;
+constexpr float kBeltStep = 0.01f;
+constexpr float kBellowsStep = 0.05f;
+// The two bellows' scales always add up to this.
+constexpr float kBellowsSum = 1.3f;
+constexpr float kBellowsTop = 1.0f;
+constexpr float kBellowsBottom = 0.3f;
+constexpr float kLampFactor = 5.0f;
+
+void turnAboutZ(engine::Object& object, float degrees) {
+  const engine::Vec3 e = object.eulerAngles();
+  object.setEulerAngles({e.x, e.y, e.z + degrees});
+}
+
+void setTextureOffset(const engine::Ref<engine::Object>& belt, float u) {
+  if (!belt) return;
+  if (auto* renderer = belt->getComponent<engine::Renderer>()) renderer->textureOffset = {u, 0.0f};
+}
+
+}  // namespace
+
+void MakineAnimasyonlari::onStart() {
+  _korukHizi = 0.01f;
+  _bandHizi = 0.0f;
+  _donusHizi = 1.0f;
+  _korukYonu = false;
+}
+
+void MakineAnimasyonlari::onPhysics() {
+  const bool running = GameController::instance != nullptr && GameController::instance->isContinue;
+  if (!running || !_animCalisma) return;
+  _timer += world().deltaTime();
+  if (_timer > kStepSeconds) {
+    _timer = 0.0f;
+    animationStep();
+  }
+}
+
+void MakineAnimasyonlari::animationStep() {
+  scrollBelts();
+  turnGears();
+  if (pamukMakinesiMi) pumpBellows();
+}
+
+void MakineAnimasyonlari::scrollBelts() {
+  _bandHizi += kBeltStep;
+  setTextureOffset(_ustBant, _bandHizi);
+  setTextureOffset(_altBant, _bandHizi);
+}
+
+void MakineAnimasyonlari::turnGears() {
+  for (const engine::Ref<engine::Object>& gear : _carkListesi) {
+    if (gear) turnAboutZ(*gear, _donusHizi);
+  }
+}
+
+// One half of the swing per step: a turn at the top or the bottom changes the direction
+// for the next step, it does not move the bellows back in the same step.
+void MakineAnimasyonlari::pumpBellows() {
+  if (!_korukYonu) {
+    _korukHizi += kBellowsStep;
+    setBellowsScales();
+    if (_korukHizi > kBellowsTop) {
+      _korukYonu = true;
+      if (_korukefekt1) playEffectCopy(world(), *_korukefekt1);
+    }
+    return;
+  }
+  _korukHizi -= kBellowsStep;
+  setBellowsScales();
+  if (_lamba) turnAboutZ(*_lamba, kLampFactor * _donusHizi);
+  if (_korukHizi < kBellowsBottom) {
+    _korukYonu = false;
+    if (_korukefekt2) playEffectCopy(world(), *_korukefekt2);
+  }
+}
+
+void MakineAnimasyonlari::setBellowsScales() {
+  if (_koruk1) _koruk1->setLocalScale({1.0f, _korukHizi, 1.0f});
+  if (_koruk2) _koruk2->setLocalScale({1.0f, kBellowsSum - _korukHizi, 1.0f});
+}
+
+}  // namespace game

@@ -1,0 +1,118 @@
+#include "game/production/MakineGirisStackAlanlariKontrol.h"
+
+#include <string>
+
+#include "engine/tween.h"
+#include "engine/world.h"
+#include "game/core/keys.h"
+
+namespace game {
+
+namespace {
+
+// Template indices above this are shoes, restored with their finished look.
+constexpr int kLastMaterialTemplate = 7;
+
+bool holdsExactlyOne(const engine::Object* slot) {
+  return slot != nullptr && slot->childCount() == 1;
+}
+
+}  // namespace
+
+void MakineGirisStackAlanlariKontrol::onStart() {
+  initialiseKeys();
+  restoreSlots();
+}
+
+void MakineGirisStackAlanlariKontrol::initialiseKeys() {
+  engine::Store& store = world().store();
+  const std::string flag = keys::inputAreaInitialised(_makineAdi);
+  if (store.getInt(flag) != 0) return;
+  store.setInt(flag, 1);
+  for (int i = 0; i < static_cast<int>(_girisSirasi1.size()); ++i) {
+    store.setInt(keys::inputAreaSlot(_makineAdi, i), -1);
+  }
+}
+
+void MakineGirisStackAlanlariKontrol::restoreSlots() {
+  engine::Store& store = world().store();
+  for (int i = 0; i < static_cast<int>(_girisSirasi1.size()); ++i) {
+    const std::string key = keys::inputAreaSlot(_makineAdi, i);
+    const int v = store.getInt(key);
+    if (v < 0) continue;
+    world().log().line(std::to_string(v));
+
+    // A template list that changed between versions can leave an index behind that no
+    // longer exists; the slot then stays empty rather than copying nothing.
+    const bool known = v < static_cast<int>(_stackObjesi.size()) && _stackObjesi[v];
+    if (!known) {
+      world().log().line(key + ": no template " + std::to_string(v) + ", slot left empty");
+      continue;
+    }
+    engine::Object* slot = _girisSirasi1[i].get();
+    if (slot == nullptr) continue;
+
+    engine::Object& copy = world().instantiate(*_stackObjesi[v], slot);
+    // Without both looks there is nothing to switch; the copy stays as its template is.
+    if (v > kLastMaterialTemplate && copy.childCount() >= 2) {
+      copy.child(0)->setActive(false);
+      copy.child(1)->setActive(true);
+    }
+  }
+}
+
+void MakineGirisStackAlanlariKontrol::onPhysics() {
+  _adetSayacList.clear();
+  engine::Tweens& tweens = world().tweens();
+  for (const engine::Ref<engine::Object>& slotRef : _girisSirasi1) {
+    engine::Object* slot = slotRef.get();
+    if (!holdsExactlyOne(slot)) continue;
+    tweens.localRotate(*slot->child(0), engine::Vec3(0.0f), 0.01f);
+    _adetSayacList.push_back(1);
+  }
+  if (_adetYazilacak && _adetText) {
+    _adetText->setText(std::to_string(_adetSayacList.size()) + "/10");
+  }
+}
+
+void MakineGirisStackAlanlariKontrol::onTriggerEnter(engine::Object& /*other*/) {
+  ListeDuzenleme();
+}
+
+void MakineGirisStackAlanlariKontrol::onTriggerExit(engine::Object& /*other*/) { ListeDuzenleme(); }
+
+void MakineGirisStackAlanlariKontrol::ListeDuzenleme() {
+  engine::Store& store = world().store();
+  for (int i = 0; i < static_cast<int>(_girisSirasi1.size()); ++i) {
+    const engine::Object* slot = _girisSirasi1[i].get();
+    if (!holdsExactlyOne(slot)) {
+      store.setInt(keys::inputAreaSlot(_makineAdi, i), -1);
+      continue;
+    }
+    const int t = templateIndexOf(*slot->child(0));
+    if (t >= 0) store.setInt(keys::inputAreaSlot(_makineAdi, i), t);
+  }
+}
+
+int MakineGirisStackAlanlariKontrol::templateIndexOf(const engine::Object& item) const {
+  const engine::Object* mark = item.child(0);
+  if (mark == nullptr) return -1;
+  for (int t = 0; t < static_cast<int>(_stackObjesi.size()); ++t) {
+    const engine::Object* templ = _stackObjesi[t].get();
+    const engine::Object* templMark = templ != nullptr ? templ->child(0) : nullptr;
+    if (templMark != nullptr && templMark->name() == mark->name()) return t;
+  }
+  return -1;
+}
+
+void MakineGirisStackAlanlariKontrol::AyakkabiCek(engine::Object& _ayakkabiObjesi,
+                                                  engine::Object& _gidecegiTransformObjesi) {
+  for (const engine::Ref<engine::Object>& slotRef : _girisSirasi1) {
+    const engine::Object* slot = slotRef.get();
+    if (slot == nullptr || slot->childCount() == 0 || slot->child(0) != &_ayakkabiObjesi) continue;
+    _ayakkabiObjesi.setParent(&_gidecegiTransformObjesi, true);
+    world().tweens().localJump(_ayakkabiObjesi, engine::Vec3(0.0f), 3.0f, 1, 0.5f);
+  }
+}
+
+}  // namespace game

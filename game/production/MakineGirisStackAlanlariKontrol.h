@@ -1,0 +1,71 @@
+#pragma once
+// An input area: the row of delivery slots in front of a machine or on a shelf. It names the
+// item kind that bags put down here, keeps the delivered items upright and counted, records
+// which template lies in which slot so that the contents survive a restart, and hands a
+// shoe over to a customer.
+//
+// Scene layout: this component sits on child 0 of the area container, beside a trigger
+// volume tagged "GirisAlani"; the container's children from index 2 on are the delivery
+// slots, listed again (same objects, same order) in `_girisSirasi1`.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/ui/text.h"
+
+namespace game {
+
+class MakineGirisStackAlanlariKontrol : public engine::Component {
+ public:
+  static constexpr std::string_view kTypeName = "MakineGirisStackAlanlariKontrol";
+
+  /// Prefix of this area's progress-store keys; unique per area.
+  std::string _makineAdi;
+  /// The count label, written "<n>/10" on every physics tick while `_adetYazilacak` is set.
+  engine::Ref<engine::Text> _adetText;
+  bool _adetYazilacak = false;
+  /// The delivery slots in order; the index here is the slot index of the keys.
+  std::vector<engine::Ref<engine::Object>> _girisSirasi1;
+  /// Item templates; the store records an item by its index in this list.
+  std::vector<engine::Ref<engine::Object>> _stackObjesi;
+  /// The item kind number (1..14) that bags and workers bring here.
+  int _stacklenecekObjeNumarasi = 0;
+  /// One entry of 1 per occupied slot, rebuilt every physics tick.
+  std::vector<int> _adetSayacList;
+
+  template <class V>
+  void fields(V& v) {
+    v("_makineAdi", _makineAdi);
+    v("_adetText", _adetText);
+    v("_adetYazilacak", _adetYazilacak);
+    v("_girisSirasi1", _girisSirasi1);
+    v("_stackObjesi", _stackObjesi);
+    v("_stacklenecekObjeNumarasi", _stacklenecekObjeNumarasi);
+    v("_adetSayacList", _adetSayacList);
+  }
+
+  /// Hands `_ayakkabiObjesi`, if it is the item of one of this area's slots, to the carry
+  /// point `_gidecegiTransformObjesi` (re-parented, then a 0.5 s local jump to its origin).
+  /// The keys are left as they are until the next enter or leave of the area's volume.
+  void AyakkabiCek(engine::Object& _ayakkabiObjesi, engine::Object& _gidecegiTransformObjesi);
+  /// Writes every slot's content to the store: the matching template index, or -1 for a
+  /// slot that does not hold exactly one item; an item matching no template leaves its key.
+  void ListeDuzenleme();
+
+  void onStart() override;
+  void onPhysics() override;
+  void onTriggerEnter(engine::Object& other) override;
+  void onTriggerExit(engine::Object& other) override;
+
+ private:
+  void initialiseKeys();
+  void restoreSlots();
+  /// Index in `_stackObjesi` of the first template whose child 0 is named like `item`'s
+  /// child 0; -1 when none matches or `item` has no children.
+  int templateIndexOf(const engine::Object& item) const;
+};
+
+}  // namespace game
