@@ -1,0 +1,44 @@
+#include "game/economy/BedelOdendiScripti.h"
+
+#include "engine/world.h"
+#include "game/core/GameController.h"
+#include "game/core/keys.h"
+#include "game/economy/ScalePulse.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kPopScale = 0.2f;
+constexpr float kPopHalfDuration = 0.3f;
+
+}  // namespace
+
+void BedelOdendiScripti::onStart() {
+  boughtKey_ = keys::bought(_makinePlayerPrefAdi);
+  engine::Object* bought = object().child(0);
+  engine::Object* zoneGroup = object().child(1);
+  if (zoneGroup != nullptr) {
+    if (engine::Object* canvas = zoneGroup->child(0)) {
+      if (engine::Object* label = canvas->child(0)) _bedelTexti = label->getComponent<engine::Text>();
+    }
+  }
+  const bool boughtBefore = world().store().getInt(boughtKey_) == 1;
+  if (bought != nullptr) bought->setActive(boughtBefore);
+  if (zoneGroup != nullptr) zoneGroup->setActive(!boughtBefore);
+}
+
+void BedelOdendiScripti::onFrame() {
+  const GameController* game = GameController::instance;
+  if (game == nullptr || !game->isContinue || !_bedelTexti || _bedelTexti->text() != "$0") return;
+  engine::Store& store = world().store();
+  if (store.getInt(boughtKey_) != 0) return;
+  store.setInt(boughtKey_, 1);
+  if (engine::Object* bought = object().child(0)) {
+    bought->setActive(true);
+    scalePulse(*bought, kPopScale, kPopHalfDuration);
+  }
+  if (engine::Object* zoneGroup = object().child(1)) zoneGroup->setActive(false);
+}
+
+}  // namespace game

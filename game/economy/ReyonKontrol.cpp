@@ -1,0 +1,53 @@
+#include "game/economy/ReyonKontrol.h"
+
+#include "engine/world.h"
+#include "game/core/keys.h"
+#include "game/economy/PayZonePrice.h"
+
+namespace game {
+
+const std::string& ReyonKontrol::priceKey() const {
+  if (priceKey_.empty()) priceKey_ = keys::shelfPrice(_reyonAdi);
+  return priceKey_;
+}
+
+int ReyonKontrol::remainingPrice() const { return world().store().getInt(priceKey()); }
+
+void ReyonKontrol::showOpen(bool open) {
+  if (_acilacakObje) _acilacakObje->setActive(open);
+  if (_kapanacakObj) _kapanacakObj->setActive(!open);
+  if (_expandMi && _kapanacakObj2) _kapanacakObj2->setActive(!open);
+}
+
+void ReyonKontrol::onStart() {
+  engine::Store& store = world().store();
+  openedKey_ = keys::shelfOpened(_reyonAdi);
+  showOpen(store.getInt(openedKey_) == 1);
+  const std::string initialised = keys::shelfPriceInitialised(_reyonAdi);
+  if (store.getInt(initialised) == 0) {
+    store.setInt(initialised, 1);
+    store.setInt(priceKey(), _reyonAcilisBedeli);
+  }
+  if (_reyonBedelText) _reyonBedelText->setText(pay::priceLabel(store.getInt(priceKey())));
+}
+
+void ReyonKontrol::onFrame() {
+  if (!_reyonBedelText || _reyonBedelText->text() != "$0") return;
+  showOpen(true);
+  world().store().setInt(openedKey_, 1);
+}
+
+void ReyonKontrol::BedelOdeUlen() {
+  const int price = pay::takeToken(world().store(), priceKey());
+  if (_reyonBedelText) _reyonBedelText->setText(pay::priceLabel(price));
+}
+
+void ReyonKontrol::onTriggerEnter(engine::Object& other) {
+  // A token already taken this step by an overlapping zone is on its way out.
+  if (!other.compareTag(pay::kTokenTag) || other.destroyPending()) return;
+  if (!pay::takesToken(world().store(), priceKey())) return;
+  BedelOdeUlen();
+  world().destroy(other);
+}
+
+}  // namespace game
