@@ -1,0 +1,299 @@
+#include "engine/navigation/nav_backend.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/navigation/nav_settings.h"
+#include "engine/navigation/recast_bake.h"
+
+namespace engine {
+namespace {
+
+struct FreeDetour {
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+template <class T>
+using DetourPtr = std::unique_ptr<T, FreeDetour>;
+
+constexpr int kQueryNodes = 2048;
+constexpr int kInitialCrowd = 64;
+// The crowd keeps paths of at most this many polygons (its own fixed limit).
+constexpr int kMaxPath = 256;
+
+Vec3 toVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
+
+dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
+  dtCrowdAgentParams a{};
+  a.radius = p.radius;
+  a.height = p.height;
+  a.maxSpeed = p.maxSpeed;
+  a.maxAcceleration = p.maxAcceleration;
+  a.collisionQueryRange = p.radius * 12.0f;
+  a.pathOptimizationRange = p.radius * 30.0f;
+  a.separationWeight = 2.0f;
+  if (!p.idle) {
+    a.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!p.approaching) a.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  }
+  a.obstacleAvoidanceType = 0;
+  a.queryFilterType = 0;
+  return a;
+}
+
+DetourPtr<dtCrowd> makeCrowd(int capacity, float maxRadius, dtNavMesh* mesh) {
+  DetourPtr<dtCrowd> crowd(dtAllocCrowd());
+  if (!crowd || !crowd->init(capacity, maxRadius, mesh)) return nullptr;
+  // Detour's "good" preset: a fair look around others at a modest cost per agent.
+  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+  avoid.velBias = 0.5f;
+  avoid.adaptiveDivs = 7;
+  avoid.adaptiveRings = 2;
+  avoid.adaptiveDepth = 3;
+  crowd->setObstacleAvoidanceParams(0, &avoid);
+  return crowd;
+}
+
+}  // namespace
+
+struct NavBackend::Detour {
+  DetourPtr<dtNavMesh> mesh;
+  DetourPtr<dtNavMeshQuery> query;
+  DetourPtr<dtCrowd> crowd;
+  dtQueryFilter filter;
+  int polygons = 0;
+  float maxAgentRadius = 0.5f;
+  // Scratch for path lengths, sized once.
+  std::array<float, kMaxPath * 3> straight{};
+  std::array<unsigned char, kMaxPath> straightFlags{};
+  std::array<dtPolyRef, kMaxPath> straightRefs{};
+  std::array<dtPolyRef, kMaxPath> polys{};
+
+  float straightLength(const float* from, const float* to, const dtPolyRef* path, int count) {
+    int points = 0;
+    if (dtStatusFailed(query->findStraightPath(from, to, path, count, straight.data(),
+                                               straightFlags.data(), straightRefs.data(), &points,
+                                               kMaxPath))) {
+      return -1.0f;
+    }
+    float length = 0.0f;
+    for (int i = 1; i < points; ++i) length += dtVdist(&straight[(i - 1) * 3], &straight[i * 3]);
+    return length;
+  }
+
+  const dtCrowdAgent& agent(int slot) const { return *crowd->getAgent(slot); }
+  dtCrowdAgent& editable(int slot) { return *crowd->getEditableAgent(slot); }
+};
+
+NavBackend::NavBackend() : detour_(std::make_unique<Detour>()) {}
+NavBackend::~NavBackend() = default;
+
+std::string NavBackend::bake(const NavGeometry& geometry, const NavSettings& settings) {
+  Detour& d = *detour_;
+  d.crowd.reset();
+  d.query.reset();
+  d.mesh.reset();
+  d.polygons = 0;
+  agents_ = 0;
+  RecastBake baked = bakeWithRecast(geometry, settings);
+  if (baked.mesh == nullptr) return baked.error;
+  d.mesh.reset(baked.mesh);
+  d.polygons = baked.polygons;
+  d.query.reset(dtAllocNavMeshQuery());
+  d.maxAgentRadius = settings.agentRadius > 0.0f ? settings.agentRadius : 0.5f;
+  if (!d.query || dtStatusFailed(d.query->init(d.mesh.get(), kQueryNodes))) {
+    d.mesh.reset();
+    return "navmesh query init";
+  }
+  d.crowd = makeCrowd(kInitialCrowd, d.maxAgentRadius, d.mesh.get());
+  if (!d.crowd) {
+    d.query.reset();
+    d.mesh.reset();
+    return "crowd init";
+  }
+  return {};
+}
+
+bool NavBackend::hasMesh() const { return detour_->crowd != nullptr; }
+
+int NavBackend::polygonCount() const { return detour_->polygons; }
+
+std::optional<NavPoint> NavBackend::nearest(const Vec3& point, const Vec3& halfExtents) const {
+  const Detour& d = *detour_;
+  if (!hasMesh()) return std::nullopt;
+  const float center[3] = {point.x, point.y, point.z};
+  const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+  dtPolyRef ref = 0;
+  float closest[3];
+  if (dtStatusFailed(d.query->findNearestPoly(center, extents, &d.filter, &ref, closest)) ||
+      ref == 0) {
+    return std::nullopt;
+  }
+  return NavPoint{toVec(closest), static_cast<std::uint64_t>(ref)};
+}
+
+int NavBackend::addAgent(const NavPoint& at, const NavAgentParams& params) {
+  Detour& d = *detour_;
+  if (!hasMesh()) return -1;
+  if (agents_ == d.crowd->getAgentCount()) grow(at);
+  const float pos[3] = {at.position.x, at.position.y, at.position.z};
+  const dtCrowdAgentParams p = crowdParams(params);
+  const int slot = d.crowd->addAgent(pos, &p);
+  if (slot >= 0) ++agents_;
+  return slot;
+}
+
+void NavBackend::grow(const NavPoint& spare) {
+  Detour& d = *detour_;
+  const int capacity = d.crowd->getAgentCount();
+  DetourPtr<dtCrowd> bigger = makeCrowd(capacity * 2, d.maxAgentRadius, d.mesh.get());
+  if (!bigger) return;
+  // A fresh crowd hands out the lowest free slot, so adding every old slot in order (empty
+  // ones as stand-ins, removed after) keeps each agent's number.
+  const float sparePos[3] = {spare.position.x, spare.position.y, spare.position.z};
+  const dtCrowdAgentParams standInParams = crowdParams(NavAgentParams{});
+  std::vector<int> standIns;
+  for (int i = 0; i < capacity; ++i) {
+    const dtCrowdAgent& old = d.agent(i);
+    const int slot = old.active ? bigger->addAgent(old.npos, &old.params)
+                                : bigger->addAgent(sparePos, &standInParams);
+    if (!old.active) standIns.push_back(slot);
+    if (!old.active || slot < 0) continue;
+    dtCrowdAgent& now = *bigger->getEditableAgent(slot);
+    dtVcopy(now.vel, old.vel);
+    if (old.targetState != DT_CROWDAGENT_TARGET_NONE &&
+        old.targetState != DT_CROWDAGENT_TARGET_FAILED && old.targetRef != 0) {
+      bigger->requestMoveTarget(slot, old.targetRef, old.targetPos);
+    }
+  }
+  for (const int slot : standIns) {
+    if (slot >= 0) bigger->removeAgent(slot);
+  }
+  d.crowd = std::move(bigger);
+}
+
+void NavBackend::removeAgent(int slot) {
+  detour_->crowd->removeAgent(slot);
+  --agents_;
+}
+
+void NavBackend::setParams(int slot, const NavAgentParams& params) {
+  dtCrowdAgentParams p = crowdParams(params);
+  p.userData = detour_->agent(slot).params.userData;
+  detour_->crowd->updateAgentParameters(slot, &p);
+}
+
+bool NavBackend::requestMove(int slot, const NavPoint& target) {
+  const float pos[3] = {target.position.x, target.position.y, target.position.z};
+  return detour_->crowd->requestMoveTarget(slot, static_cast<dtPolyRef>(target.polygon), pos);
+}
+
+void NavBackend::resetMove(int slot) { detour_->crowd->resetMoveTarget(slot); }
+
+void NavBackend::halt(int slot) {
+  dtCrowdAgent& a = detour_->editable(slot);
+  dtVset(a.vel, 0, 0, 0);
+  dtVset(a.dvel, 0, 0, 0);
+  dtVset(a.nvel, 0, 0, 0);
+}
+
+void NavBackend::update(float dt) {
+  if (agents_ > 0) detour_->crowd->update(dt, nullptr);
+}
+
+Vec3 NavBackend::position(int slot) const { return toVec(detour_->agent(slot).npos); }
+
+Vec3 NavBackend::velocity(int slot) const { return toVec(detour_->agent(slot).vel); }
+
+NavPathState NavBackend::pathState(int slot) const {
+  switch (detour_->agent(slot).targetState) {
+    case DT_CROWDAGENT_TARGET_NONE:
+      return NavPathState::None;
+    case DT_CROWDAGENT_TARGET_FAILED:
+      return NavPathState::Failed;
+    case DT_CROWDAGENT_TARGET_VALID:
+    case DT_CROWDAGENT_TARGET_VELOCITY:
+      return NavPathState::Valid;
+    default:
+      return NavPathState::Pending;
+  }
+}
+
+Vec3 NavBackend::pathEnd(int slot) const {
+  return toVec(detour_->agent(slot).corridor.getTarget());
+}
+
+NavCornerDistance NavBackend::cornerDistance(int slot) const {
+  const dtCrowdAgent& a = detour_->agent(slot);
+  if (a.targetState != DT_CROWDAGENT_TARGET_VALID) return {};
+  // No corners left means the corridor's end is right at the agent.
+  if (a.ncorners == 0) return {dtVdist(a.npos, a.corridor.getTarget()), true, true};
+  float length = dtVdist(a.npos, &a.cornerVerts[0]);
+  for (int i = 1; i < a.ncorners; ++i)
+    length += dtVdist(&a.cornerVerts[(i - 1) * 3], &a.cornerVerts[i * 3]);
+  return {length, (a.cornerFlags[a.ncorners - 1] & DT_STRAIGHTPATH_END) != 0, a.ncorners == 1};
+}
+
+float NavBackend::pathDistance(int slot) const {
+  Detour& d = *detour_;
+  const dtCrowdAgent& a = d.agent(slot);
+  if (a.targetState != DT_CROWDAGENT_TARGET_VALID || a.corridor.getPathCount() == 0) return -1.0f;
+  return d.straightLength(a.npos, a.corridor.getTarget(), a.corridor.getPath(),
+                          a.corridor.getPathCount());
+}
+
+float NavBackend::planDistance(int slot, const NavPoint& target) const {
+  Detour& d = *detour_;
+  const dtCrowdAgent& a = d.agent(slot);
+  const dtPolyRef start = a.corridor.getFirstPoly();
+  if (start == 0) return -1.0f;
+  const float end[3] = {target.position.x, target.position.y, target.position.z};
+  int count = 0;
+  if (dtStatusFailed(d.query->findPath(start, static_cast<dtPolyRef>(target.polygon), a.npos, end,
+                                       &d.filter, d.polys.data(), &count, kMaxPath)) ||
+      count == 0) {
+    return -1.0f;
+  }
+  // A partial path ends at the reachable point nearest the target.
+  float last[3];
+  dtVcopy(last, end);
+  if (d.polys[count - 1] != static_cast<dtPolyRef>(target.polygon)) {
+    d.query->closestPointOnPoly(d.polys[count - 1], end, last, nullptr);
+  }
+  return d.straightLength(a.npos, last, d.polys.data(), count);
+}
+
+Vec3 NavBackend::slideTo(int slot, const Vec3& point) {
+  Detour& d = *detour_;
+  dtCrowdAgent& a = d.editable(slot);
+  const float target[3] = {point.x, point.y, point.z};
+  a.corridor.movePosition(target, d.query.get(), &d.filter);
+  dtVcopy(a.npos, a.corridor.getPos());
+  return toVec(a.npos);
+}
+
+void NavBackend::place(int slot, const NavPoint& at) {
+  Detour& d = *detour_;
+  d.crowd->resetMoveTarget(slot);
+  dtCrowdAgent& a = d.editable(slot);
+  const float pos[3] = {at.position.x, at.position.y, at.position.z};
+  a.corridor.reset(static_cast<dtPolyRef>(at.polygon), pos);
+  a.boundary.reset();
+  a.partial = false;
+  a.topologyOptTime = 0.0f;
+  a.ncorners = 0;
+  a.nneis = 0;
+  dtVcopy(a.npos, pos);
+  dtVset(a.vel, 0, 0, 0);
+  dtVset(a.dvel, 0, 0, 0);
+  dtVset(a.nvel, 0, 0, 0);
+  a.state = DT_CROWDAGENT_STATE_WALKING;
+}
+
+}  // namespace engine
