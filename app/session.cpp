@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/engine_components.h"
+#include "engine/navigation/navigation.h"
 #include "engine/scenefile/scene_file.h"
 #include "game/game_components.h"
 
@@ -70,13 +71,19 @@ Session::Session(const Options& options) {
     store_ = std::make_unique<engine::Store>(savePath, report);
   }
 
-  engine::WorldConfig config;
-  config.fixedStep = scene.settings().fixedStep;
-  config.maxFixedSteps = scene.settings().maxFixedSteps;
-  config.seed = options.seed.value_or(scene.settings().seed);
+  engine::WorldConfig config = scene.settings().worldConfig();
+  if (options.seed) config.seed = *options.seed;
   config.store = store_.get();
   config.log = &log_;
   world_ = std::make_unique<engine::World>(config);
+
+  engine::NavSettings navigation;
+  try {
+    scene.readSettings("navigation", navigation);
+  } catch (const engine::scenefile::SceneError& e) {
+    throw SceneLoadError(e.what());
+  }
+  world_->navigation().setSettings(navigation);
 
   engine::ComponentRegistry registry;
   engine::registerEngineComponents(registry);
