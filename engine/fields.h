@@ -11,7 +11,10 @@
 // `enumNames(E)` function found by lookup, Ref<Object>, Ref<SomeComponent>, and std::vector
 // of any of these.
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,18 +107,36 @@ class FieldReader {
     read(*it, field, pointer_ + "/" + name);
   }
 
-  /// Fails on the first key that no field took.
+  /// Fails on the first key that no field took. "type" and "enabled" belong to the
+  /// component entry itself, not to its fields.
   void finish() {
     for (auto it = json_.begin(); it != json_.end(); ++it) {
-      if (it.key() == "type") continue;
+      if (it.key() == "type" || it.key() == "enabled") continue;
       bool known = false;
       for (const char* s : seen_) known = known || it.key() == s;
-      if (!known) context_.fail(pointer_ + "/" + it.key(), "unknown field \"" + it.key() + "\"");
+      if (!known) context_.fail(pointer_ + "/" + token(it.key()), "unknown field \"" + it.key() + "\"");
     }
   }
 
  private:
   static std::string kindOf(const nlohmann::json& j) { return j.type_name(); }
+
+  // A JSON pointer token: "~" and "/" in keys are escaped (RFC 6901).
+  static std::string token(const std::string& key) {
+    std::string out;
+    for (const char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return out;
+  }
+
+  // Only finite values that a float holds: a double beyond its range would not convert.
+  float readFloat(const nlohmann::json& j, const std::string& at) {
+    if (!j.is_number()) context_.fail(at, "expected a number, found " + kindOf(j));
+    const double v = j.get<double>();
+    if (!(std::abs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+      context_.fail(at, "number out of float range");
+    }
+    return static_cast<float>(v);
+  }
 
   template <class F>
   void read(const nlohmann::json& j, F& field, const std::string& at) {
@@ -124,12 +145,14 @@ class FieldReader {
       field = j.get<bool>();
     } else if constexpr (std::is_same_v<F, int>) {
       if (!j.is_number_integer()) context_.fail(at, "expected an integer, found " + kindOf(j));
-      const auto v = j.get<long long>();
-      if (v < INT32_MIN || v > INT32_MAX) context_.fail(at, "integer out of 32-bit range");
-      field = static_cast<int>(v);
+      // Values above 2^63 arrive unsigned; reading them signed would wrap into range.
+      const bool fits = j.is_number_unsigned()
+                            ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
+                            : j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX;
+      if (!fits) context_.fail(at, "integer out of 32-bit range");
+      field = static_cast<int>(j.get<std::int64_t>());
     } else if constexpr (std::is_same_v<F, float>) {
-      if (!j.is_number()) context_.fail(at, "expected a number, found " + kindOf(j));
-      field = j.get<float>();
+      field = readFloat(j, at);
     } else if constexpr (std::is_same_v<F, std::string>) {
       if (!j.is_string()) context_.fail(at, "expected a string, found " + kindOf(j));
       field = j.get<std::string>();
@@ -139,10 +162,7 @@ class FieldReader {
       if (!j.is_array() || j.size() != static_cast<std::size_t>(n)) {
         context_.fail(at, "expected an array of " + std::to_string(n) + " numbers");
       }
-      for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) context_.fail(at + "/" + std::to_string(i), "expected a number");
-        field[i] = j[i].template get<float>();
-      }
+      for (int i = 0; i < n; ++i) field[i] = readFloat(j[i], at + "/" + std::to_string(i));
     } else if constexpr (std::is_enum_v<F>) {
       if (!j.is_string()) context_.fail(at, "expected a string, found " + kindOf(j));
       const auto names = enumNames(F{});
@@ -179,7 +199,15 @@ class FieldReader {
       if (!j.is_array()) context_.fail(at, "expected an array, found " + kindOf(j));
       field.clear();
       field.resize(j.size());
-      for (std::size_t i = 0; i < j.size(); ++i) read(j[i], field[i], at + "/" + std::to_string(i));
+      for (std::size_t i = 0; i < j.size(); ++i) {
+        if constexpr (std::is_same_v<typename IsVector<F>::element, bool>) {
+          bool b = false;
+          read(j[i], b, at + "/" + std::to_string(i));
+          field[i] = b;
+        } else {
+          read(j[i], field[i], at + "/" + std::to_string(i));
+        }
+      }
     } else {
       static_assert(sizeof(F) == 0, "unsupported field type");
     }

@@ -2,6 +2,7 @@
 // Component types: what the world needs to create, copy, load and dump each class, made
 // once per class from its `kTypeName` and `fields` list.
 
+#include <concepts>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ struct ComponentType {
   /// Calls the public operation `name` (no arguments) that buttons may be bound to;
   /// false when the class has no such operation.
   bool (*call)(Component& component, std::string_view name) = nullptr;
+  /// The class's `std::string validate() const`, run once its scene's references are bound:
+  /// non-empty text is a scene fault (e.g. a list shorter than an index the class uses).
+  /// Null when the class has none.
+  std::string (*validate)(const Component& component) = nullptr;
 };
 
 namespace detail {
@@ -76,6 +81,16 @@ constexpr unsigned hooksOf() {
   return h;
 }
 
+// A class opts into load-time checks by declaring `std::string validate() const`.
+template <class T>
+constexpr std::string (*validatorOf())(const Component&) {
+  if constexpr (requires(const T& t) { { t.validate() } -> std::convertible_to<std::string>; }) {
+    return [](const Component& c) -> std::string { return static_cast<const T&>(c).validate(); };
+  } else {
+    return nullptr;
+  }
+}
+
 }  // namespace detail
 
 /// The type record of component class T.
@@ -99,6 +114,7 @@ const ComponentType& componentType() {
       [](Component& c, FieldReader& reader) { static_cast<T&>(c).fields(reader); },
       [](Component& c, FieldWriter& writer) { static_cast<T&>(c).fields(writer); },
       &detail::callOperation<T>,
+      detail::validatorOf<T>(),
   };
   return type;
 }
