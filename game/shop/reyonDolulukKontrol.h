@@ -1,0 +1,18 @@
+#pragma once
+// A marker that shelves may bear; it has no fields and does nothing.
+
+#include <string_view>
+
+#include "engine/component.h"
+
+namespace game {
+
+class reyonDolulukKontrol : public engine::Component {
+ public:
+  static constexpr std::string_view kTypeName = "reyonDolulukKontrol";
+
+  template <class V>
+  void fields(V& /*v*/) {}
+};
+
+}  // namespace game
