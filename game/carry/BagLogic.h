@@ -110,6 +110,9 @@ void BagLogic::pickUp(engine::Object& item, const engine::Ref<Owner>& owner) {
   engine::Object* const target = lowestEmptySlot();
   if (target == nullptr) return;
   item.setTag(std::string(kTagToplanamazlar));
+  // An item still flying onto its stacking point (a truck's unloading) would otherwise be
+  // pulled back there by that flight after it has landed in the bag.
+  item.world().tweens().killAll(item);
   item.setParent(target);
   item.world()
       .tweens()

@@ -41,6 +41,15 @@ TEST_F(PlayerBag, APileEnteringInOneStepFillsTheLowestFreeSlotsAndTheRestStayCol
   EXPECT_EQ(left, 2);
 }
 
+TEST_F(PlayerBag, AnItemCaughtInFlightStaysInTheBag) {
+  // A truck's item still flying to its stacking point when the player touches it.
+  engine::Object& flying = item(1, {0.0f, 0.0f, 0.0f});
+  world.tweens().jump(flying, {30.0f, 0.0f, 0.0f}, 1.0f, 1, 1.0f);
+  settle();
+  ASSERT_EQ(flying.parent(), &player.slot(0));
+  EXPECT_EQ(flying.localPosition(), engine::Vec3(0.0f));
+}
+
 TEST_F(PlayerBag, AnItemTouchedWhileTheBagIsFullIsTakenOnlyAfterItEntersAgain) {
   Character small = character("Small", {20.0f, 0.0f, 0.0f}, 1);
   ObjeToplamaPlayer& smallBag = addBag(small);
