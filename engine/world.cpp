@@ -183,6 +183,7 @@ std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
 }
 
 Object* World::find(std::string_view path) const {
+  if (path.starts_with('/')) path.remove_prefix(1);  // the scene files' absolute form
   Object* current = nullptr;
   std::size_t begin = 0;
   while (begin <= path.size()) {

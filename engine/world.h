@@ -94,7 +94,8 @@ class World {
   /// First active object with that tag, in creation order; null if none.
   Object* findWithTag(std::string_view tag) const;
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
-  /// Object by path from a root ("Factory/Machine1/Slots"), active or not; null if none.
+  /// Object by path from a root ("Factory/Machine1/Slots", or "/Factory/..." as scene files
+  /// write it), active or not; null if none.
   Object* find(std::string_view path) const;
   const std::vector<Object*>& roots() const { return roots_; }
   /// Roots marked as templates, in the order they were marked.

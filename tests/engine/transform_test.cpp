@@ -130,6 +130,7 @@ TEST(Hierarchy, SiblingIndexOrdersChildren) {
   EXPECT_EQ(p.child(2), &a);
   EXPECT_EQ(p.child(3), nullptr);
   EXPECT_EQ(world.find("p/b"), &b);
+  EXPECT_EQ(world.find("/p/b"), &b);
   EXPECT_EQ(b.path(), "p/b");
   EXPECT_EQ(world.find("p/x"), nullptr);
 }
