@@ -227,8 +227,10 @@ struct Physics::Impl {
       bullet.remove(r.collider);
       r.place = Place::Out;
     }
-    // Static volumes never move: once in, they are not looked at again.
-    if (r.place == Place::World && next.isStatic) return;
+    // Static volumes stay asleep in Bullet; they are pushed again only when code did move or
+    // scale them after all (a bought machine's pop scales its static zone), which the cheap
+    // chain test sees.
+    if (r.place == Place::World && next.isStatic && !fieldsChanged && r.chain.same(o)) return;
     if (r.place == Place::Out || fieldsChanged || !r.chain.same(o)) {
       const Vec3 scale = o.lossyScale();
       if (r.shape.empty() || fieldsChanged || scale != r.appliedScale) {

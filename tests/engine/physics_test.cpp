@@ -274,6 +274,26 @@ TEST(KinematicVolumes, FollowTheirParentsAndScale) {
   EXPECT_EQ(item.enters, 2);
 }
 
+TEST(StaticVolumes, FollowAScaleThatCodeGivesThemLater) {
+  // A bought machine's pop: its static zone is shrunk and grown back after it went in.
+  World world;
+  std::vector<std::string> journal;
+  Object& group = world.createObject("Group");
+  group.setStatic(true);
+  Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true}, &group);
+  zone.setStatic(true);
+  Object& visitor = makeVolume(world, "Visitor", Vec3(0.8f, 0, 0), {Shape::Sphere, Vec3(0.2f), true});
+  Listener& seen = listen(visitor, journal);
+  world.frame(kStep);
+  EXPECT_EQ(seen.enters, 1);
+  group.setLocalScale(Vec3(0.2f));  // the zone spans -0.2 to 0.2: the visitor is out
+  world.frame(kStep);
+  EXPECT_EQ(seen.exits, 1);
+  group.setLocalScale(Vec3(1.0f));
+  world.frame(kStep);
+  EXPECT_EQ(seen.enters, 2);
+}
+
 // Exact overlap of rotated and scaled shapes, where their bounding boxes overlap either way.
 struct ExactCase {
   const char* name;
