@@ -8,7 +8,9 @@
 #include <optional>
 #include <thread>
 
+#include "app/autoplay.h"
 #include "app/input_timeline.h"
+#include "app/run_stats.h"
 #include "app/summary.h"
 #include "engine/scenefile/dump.h"
 
@@ -25,6 +27,9 @@ int runHeadless(Session& session, const Options& options) {
   engine::World& world = session.world();
   std::optional<InputTimeline> timeline;
   if (!options.input.empty()) timeline = InputTimeline::read(options.input);
+  RunStats stats(world);
+  std::optional<Autoplay> bot;
+  if (options.autoplay) bot.emplace(world);
 
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
@@ -36,7 +41,9 @@ int runHeadless(Session& session, const Options& options) {
   while (!stopRequested) {
     if (options.seconds && world.time() + dt * 0.5 > *options.seconds) break;
     if (timeline) timeline->apply(world, world.time());
+    if (bot) bot->update();
     world.frame(options.frameDt);
+    stats.observe();
     if (realTime) {
       nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::duration<double>(dt));
@@ -45,8 +52,7 @@ int runHeadless(Session& session, const Options& options) {
   }
   world.quit();
 
-  RunStats stats;
-  stats.wallSeconds =
+  const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
   if (!options.dump.empty()) {
@@ -57,7 +63,10 @@ int runHeadless(Session& session, const Options& options) {
       return 1;
     }
   }
-  if (options.summary == "json") std::cout << makeSummary(world, stats).dump() << std::endl;
+  if (options.summary == "json") {
+    const nlohmann::json botCounters = bot ? bot->counters() : nlohmann::json();
+    std::cout << makeSummary(world, stats, wallSeconds, botCounters).dump() << std::endl;
+  }
   return 0;
 }
 

@@ -4,13 +4,15 @@
 
 namespace app {
 
-nlohmann::json makeSummary(engine::World& world, const RunStats& stats) {
+nlohmann::json makeSummary(engine::World& world, const RunStats& stats, double wallSeconds,
+                           const nlohmann::json& bot) {
   nlohmann::json s;
   s["game_seconds"] = world.time();
-  s["wall_seconds"] = stats.wallSeconds;
+  s["wall_seconds"] = wallSeconds;
   s["frames"] = world.frameCount();
   s["fixed_steps"] = world.fixedStepCount();
   s["money"] = world.store().getInt(game::keys::kMoney);
+  s.update(stats.toJson());
   s["objects"] = world.objectCount();
   s["haptic_pulses"] = world.haptics().pulses();
   s["log_lines"] = world.log().count();
@@ -20,6 +22,7 @@ nlohmann::json makeSummary(engine::World& world, const RunStats& stats) {
     tutorial[std::string(key)] = world.store().getInt(key);
   }
   s["tutorial"] = tutorial;
+  if (!bot.is_null()) s["bot"] = bot;
   return s;
 }
 

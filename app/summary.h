@@ -3,15 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/run_stats.h"
 #include "engine/world.h"
 
 namespace app {
 
-struct RunStats {
-  double wallSeconds = 0.0;
-};
-
-/// Game and wall seconds, frames, money, sales, what was bought, and the bot's counters.
-nlohmann::json makeSummary(engine::World& world, const RunStats& stats);
+/// Game and wall seconds, frames, the stored money, what the run achieved (`stats`: money
+/// earned, shoes sold, customers served, deliveries by kind, purchases), the four tutorial
+/// keys, and under "bot" the autoplay bot's counters when it played (`bot` is null otherwise).
+nlohmann::json makeSummary(engine::World& world, const RunStats& stats, double wallSeconds,
+                           const nlohmann::json& bot = nullptr);
 
 }  // namespace app

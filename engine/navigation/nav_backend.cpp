@@ -269,6 +269,36 @@ float NavBackend::planDistance(int slot, const NavPoint& target) const {
   return d.straightLength(a.npos, last, d.polys.data(), count);
 }
 
+bool NavBackend::findPath(const NavPoint& from, const NavPoint& to, std::vector<Vec3>& out) const {
+  Detour& d = *detour_;
+  out.clear();
+  if (!hasMesh()) return false;
+  const float start[3] = {from.position.x, from.position.y, from.position.z};
+  const float end[3] = {to.position.x, to.position.y, to.position.z};
+  int count = 0;
+  if (dtStatusFailed(d.query->findPath(static_cast<dtPolyRef>(from.polygon),
+                                       static_cast<dtPolyRef>(to.polygon), start, end, &d.filter,
+                                       d.polys.data(), &count, kMaxPath)) ||
+      count == 0) {
+    return false;
+  }
+  float last[3];
+  dtVcopy(last, end);
+  if (d.polys[count - 1] != static_cast<dtPolyRef>(to.polygon)) {
+    d.query->closestPointOnPoly(d.polys[count - 1], end, last, nullptr);
+  }
+  int points = 0;
+  if (dtStatusFailed(d.query->findStraightPath(start, last, d.polys.data(), count,
+                                               d.straight.data(), d.straightFlags.data(),
+                                               d.straightRefs.data(), &points, kMaxPath)) ||
+      points == 0) {
+    return false;
+  }
+  out.reserve(static_cast<std::size_t>(points));
+  for (int i = 0; i < points; ++i) out.push_back(toVec(&d.straight[static_cast<std::size_t>(i) * 3]));
+  return true;
+}
+
 Vec3 NavBackend::slideTo(int slot, const Vec3& point) {
   Detour& d = *detour_;
   dtCrowdAgent& a = d.editable(slot);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -98,6 +99,10 @@ class NavBackend {
   /// Length of a path planned now from the agent to `target`, whatever its move request;
   /// negative when none is found.
   float planDistance(int slot, const NavPoint& target) const;
+  /// The corners of the shortest path from `from` to `to` (points of the mesh), both ends
+  /// included, into `out` (cleared first). When `to` cannot be reached the path ends at the
+  /// reachable point nearest it. Returns false, with `out` empty, when no path is found.
+  bool findPath(const NavPoint& from, const NavPoint& to, std::vector<Vec3>& out) const;
   /// Slides the agent over the mesh toward `point`, keeping its path, and returns where it
   /// got to (short of `point` where a wall is in between).
   Vec3 slideTo(int slot, const Vec3& point);

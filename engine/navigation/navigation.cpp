@@ -106,6 +106,14 @@ std::optional<Vec3> Navigation::nearestPoint(const Vec3& point) const {
   return found->position;
 }
 
+bool Navigation::findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& out) const {
+  out.clear();
+  const auto start = backend_->nearest(from, settings_.destinationSearchExtents);
+  const auto end = backend_->nearest(to, settings_.destinationSearchExtents);
+  if (!start || !end) return false;
+  return backend_->findPath(*start, *end, out);
+}
+
 void Navigation::add(NavAgent& agent) {
   if (agent.index_ >= 0) return;
   agent.index_ = static_cast<int>(agents_.size());

@@ -60,6 +60,12 @@ class Navigation final : public WorldService {
   std::optional<Vec3> nearestPoint(const Vec3& point) const;
   /// Agents in the crowd now.
   int crowdSize() const;
+  /// The corners of the shortest walk over the mesh from the mesh point nearest `from` to
+  /// the one nearest `to` (each searched within destinationSearchExtents), into `out`
+  /// (cleared first; both ends included). When `to` is walled off the walk ends at the
+  /// reachable point nearest it. Returns false, with `out` empty, when there is no mesh near
+  /// either end. For planners that steer something other than an agent (the autoplay bot).
+  bool findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& out) const;
 
  private:
   friend class NavAgent;

@@ -1,0 +1,23 @@
+#pragma once
+// The fourteen kind lists of a bag (the player's ObjeToplamaPlayer or a worker's
+// WorkerEsyaToplama, which name them alike), by kind number: entry k - 1 lists the carried
+// items of kind k, latest last. Lets the bot and the run's stats read what a bag holds.
+
+#include <array>
+#include <vector>
+
+#include "engine/handle.h"
+#include "game/carry/ItemKinds.h"
+
+namespace app {
+
+using KindLists = std::array<const std::vector<engine::Ref<engine::Object>>*, game::kItemKindCount>;
+
+template <class Bag>
+KindLists kindListsOf(const Bag& bag) {
+  return {&bag._hamManda,  &bag._islenmisManda, &bag._hamPamuk,  &bag._islenmisPamuk, &bag._hamYilan,
+          &bag._islenmisYilan, &bag._hamTimsah, &bag._islenmisTimsah, &bag._ayakkabi1, &bag._ayakkabi2,
+          &bag._ayakkabi3, &bag._ayakkabi4,   &bag._ayakkabi5, &bag._ayakkabi6};
+}
+
+}  // namespace app

@@ -1,0 +1,160 @@
+// The autoplay bot's legs (BotMover) and what it reads off the screen (BotView), on small
+// worlds built in code.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/bot_mover.h"
+#include "app/bot_view.h"
+#include "engine/physics/body.h"
+#include "engine/physics/volume.h"
+#include "engine/ui/floating_joystick.h"
+#include "engine/world.h"
+#include "game/core/GameController.h"
+#include "game/core/JoystickController.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+float horizontal(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+TEST(BotViewTest, ReadsThePriceOnlyFromADollarAndAWholeNumber) {
+  const struct {
+    const char* label;
+    std::optional<int> price;
+  } cases[] = {
+      {"$0", 0},      {"$250", 250},       {"$-10", -10},     {"...", std::nullopt},
+      {"$", std::nullopt}, {"$12a", std::nullopt}, {"", std::nullopt}, {"250", std::nullopt},
+      {"$ 5", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::priceOnLabel(c.label), c.price) << '"' << c.label << '"';
+}
+
+TEST(BotViewTest, FootprintDistanceFollowsTheVolumesTransform) {
+  engine::World world;
+  engine::Object& zone = world.createObject("Zone");
+  zone.setPosition(Vec3(5, 0, 5));
+  zone.setEulerAngles(Vec3(0, 90, 0));
+  zone.setLocalScale(Vec3(2, 1, 1));
+  auto& volume = zone.addComponent<engine::Volume>();
+  volume.isTrigger = true;
+  volume.center = Vec3(0, 1, 0);
+  volume.size = Vec3(2, 2, 1);
+  // Local x (2 wide, scaled to 4) runs along world z after the turn; local z (1) along x.
+  const struct {
+    Vec3 point;
+    float distance;
+  } cases[] = {
+      {Vec3(5, 0, 5), -0.5f},     // the centre: half a unit from the near edges along world x
+      {Vec3(5, 0, 6.5f), -0.5f},  // along the long side, 0.5 from its end
+      {Vec3(5, 0, 8), 1.0f},      // 1 beyond the end of the long side
+      {Vec3(6.5f, 0, 5), 1.0f},   // 1 beyond the short side
+      {Vec3(8.5f, 0, 11), 5.0f},  // beyond a corner: 3 along x, 4 along z
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(app::BotView::footprintDistance(zone, c.point), c.distance, 1e-4f)
+        << c.point.x << ", " << c.point.z;
+  }
+  // A solid volume is not what the game's zones report with: distance to the origin then.
+  volume.isTrigger = false;
+  EXPECT_NEAR(app::BotView::footprintDistance(zone, Vec3(8, 0, 9)), 5.0f, 1e-4f);
+}
+
+// A floor, a character driven by the joystick as in the game, and walls added per case.
+class BotMoverTest : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 0.02f;
+
+  BotMoverTest() {
+    addBox("Floor", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
+    world.createObject("Game").addComponent<game::GameController>();
+    auto& stick = world.createObject("Joystick").addComponent<engine::FloatingJoystick>();
+    player = &world.createObject("Player");
+    player->setTag("Player");
+    auto& body = player->addComponent<engine::Body>();
+    body.freezeRotationX = body.freezeRotationY = body.freezeRotationZ = true;
+    auto& capsule = player->addComponent<engine::Volume>();
+    capsule.shape = engine::Shape::Capsule;
+    capsule.center = Vec3(0, 1, 0);
+    capsule.size = Vec3(0.8f, 2, 0.8f);
+    auto& joystick = player->addComponent<game::JoystickController>();
+    joystick._speed = 5.0f;
+    joystick._floatingJoystick = &stick;
+    joystick._rigidbody = &body;
+  }
+
+  void addBox(const std::string& name, const Vec3& center, const Vec3& size) {
+    engine::Object& box = world.createObject(name);
+    box.setStatic(true);
+    box.setPosition(center);
+    box.addComponent<engine::Volume>().size = size;
+  }
+
+  // Starts the game with the character at `from`.
+  void start(const Vec3& from) {
+    player->setPosition(from);
+    world.frame(kDt);
+    game::GameController::instance->isContinue = true;
+  }
+
+  // Steers toward `target` for up to `seconds`; true once the mover lets the stick go with
+  // the character standing at the target.
+  bool walk(const Vec3& target, float seconds) {
+    for (float t = 0.0f; t < seconds; t += kDt) {
+      const Vec3 position = player->position();
+      mover.setTarget(position, target);
+      const Vec2 d = mover.steer(position, kDt);
+      if (d == Vec2(0.0f)) return horizontal(position, target) < 0.2f;
+      if (d.x == 0.0f || d.y == 0.0f) alongAnAxis = true;
+      world.input().horizontal = d.x;
+      world.input().vertical = d.y;
+      world.frame(kDt);
+    }
+    return false;
+  }
+
+  engine::World world;
+  engine::Object* player = nullptr;
+  app::BotMover mover{world};
+  bool alongAnAxis = false;
+};
+
+TEST_F(BotMoverTest, WalksAroundAWallToItsTargetNeverExactlyAlongAnAxis) {
+  addBox("Wall", Vec3(0, 1, 0), Vec3(10, 2, 1));
+  start(Vec3(0, 0, -6));
+  // Straight north: the way a careless bot would push the stick exactly along z.
+  ASSERT_TRUE(walk(Vec3(0, 0, 6), 15.0f)) << player->position().x << ", " << player->position().z;
+  EXPECT_FALSE(alongAnAxis);
+  EXPECT_EQ(mover.replans(), 0);
+  EXPECT_EQ(mover.sidesteps(), 0);
+}
+
+TEST_F(BotMoverTest, TargetInsideAClosedPenIsPushedForThenGotLooseFrom) {
+  addBox("North", Vec3(10, 1, 13), Vec3(7, 2, 1));
+  addBox("South", Vec3(10, 1, 7), Vec3(7, 2, 1));
+  addBox("West", Vec3(7, 1, 10), Vec3(1, 2, 7));
+  addBox("East", Vec3(13, 1, 10), Vec3(1, 2, 7));
+  start(Vec3(-5, 0, 0));
+  EXPECT_FALSE(walk(Vec3(10, 0, 10), 12.0f));
+  // It reached the pen, found itself stuck against the wall, planned again and stepped aside.
+  EXPECT_LT(horizontal(player->position(), Vec3(10, 0, 10)), 6.5f);
+  EXPECT_GE(mover.replans(), 1);
+  EXPECT_GE(mover.sidesteps(), 1);
+  EXPECT_FALSE(alongAnAxis);
+}
+
+TEST_F(BotMoverTest, WithoutATargetTheStickIsLeftAlone) {
+  start(Vec3(0.0f));
+  EXPECT_EQ(mover.steer(player->position(), kDt), Vec2(0.0f));
+  mover.setTarget(player->position(), Vec3(5, 0, 5));
+  EXPECT_NE(mover.steer(player->position(), kDt), Vec2(0.0f));
+  mover.clear();
+  EXPECT_FALSE(mover.hasTarget());
+  EXPECT_EQ(mover.steer(player->position(), kDt), Vec2(0.0f));
+}
+
+}  // namespace
