@@ -2,12 +2,39 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/autoplay.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/window.h"
+
+namespace {
+
+// Without a display, `make run` still shows the game working: the bot plays a minute.
+int playWithoutDisplay(app::Session& session, const app::Options& options, const std::string& why) {
+  std::cerr << "shoefactory: no display (" << why << "): playing headless with the bot for "
+            << options.seconds.value_or(60.0) << " game seconds\n";
+  app::Options fallback = options;
+  fallback.headless = true;
+  fallback.autoplay = true;
+  fallback.seconds = options.seconds.value_or(60.0);
+  if (fallback.summary.empty()) fallback.summary = "json";
+  return app::runHeadless(session, fallback);
+}
+
+int playInWindow(app::Session& session, const app::Options& options, app::Window& window) {
+  std::optional<app::Autoplay> bot;
+  if (options.autoplay) bot.emplace(session.world());
+  return window.run(session, options, bot ? &*bot : nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   app::Options options;
@@ -34,10 +61,23 @@ int main(int argc, char** argv) {
 
   try {
     app::Session session(options);
-    if (!options.headless) {
-      std::cerr << "shoefactory: this build has no window yet; playing headless\n";
+    if (options.headless) {
+      if (!options.screenshot.empty()) {
+        std::cerr << "shoefactory: --screenshot draws in the window; drop --headless (xvfb-run gives a display)\n";
+        return 1;
+      }
+      return app::runHeadless(session, options);
     }
-    return app::runHeadless(session, options);
+    std::string noDisplay;
+    std::unique_ptr<app::Window> window = app::Window::open(options, noDisplay);
+    if (!window) {
+      if (!options.screenshot.empty()) {
+        std::cerr << "shoefactory: --screenshot needs a display (" << noDisplay << "); run it under xvfb-run\n";
+        return 1;
+      }
+      return playWithoutDisplay(session, options, noDisplay);
+    }
+    return playInWindow(session, options, *window);
   } catch (const app::SceneLoadError& e) {
     std::cerr << e.what() << "\n";
     return 2;

@@ -1,0 +1,106 @@
+#pragma once
+// Gathers what a frame draws from the world, with no GL: one walk of the scene tree from its
+// roots, skipping inactive branches, that carries each object's world transform down (so no
+// object climbs to its root) and sorts what it meets:
+//   - a Renderer outside a screen canvas becomes an instance of its shape, with a ground
+//     shadow when it casts one; under a screen canvas it is a flat UI shape in reference
+//     pixels (x by y; a plane x by z): a sphere or cylinder an ellipse, a capsule a pill;
+//   - an Effect becomes its particles: small spheres that fly out and shrink to nothing;
+//   - under a screen canvas, in hierarchy order (later on top): a Panel's rectangle, a
+//     Button's own rectangle when its object has no Panel or Renderer, and Text; elements
+//     follow their objects' position, rotation and scale relative to the canvas;
+//   - on a world canvas, Text and Panels lie in their objects' x-y plane at their world
+//     positions (a price laid flat on its zone, or upright over it); with no canvas at all a
+//     label turns to face the camera;
+//   - the floating joystick, while pressed, on top of everything.
+// Objects whose Animator runs ("run", "carryrun", "walk", "carrywalk") bob as they walk.
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/world.h"
+#include "render/frame_data.h"
+#include "render/text_layout.h"
+
+namespace engine {
+class Effect;
+class FloatingJoystick;
+}  // namespace engine
+
+namespace render {
+
+class FrameBuilder {
+ public:
+  /// Shadows fall on the horizontal plane at this height (the factory floor).
+  float groundHeight = 0.0f;
+
+  /// `font` lays the labels out; with null, labels are not drawn. The font must outlive
+  /// the builder.
+  explicit FrameBuilder(const FontFace* font = nullptr);
+
+  /// Fills `out` (its buffers are reused) with the world as it stands, for a viewport of
+  /// `width` x `height` pixels. Call after the world's frame.
+  void build(const engine::World& world, int width, int height, FrameData& out);
+
+ private:
+  struct Context {
+    const engine::Canvas* canvas = nullptr;
+    bool screen = false;
+    // Under a screen canvas: the transform relative to the canvas, and the canvas's fit.
+    engine::Mat4 canvasRelative{1.0f};
+    engine::ScreenFit fit;
+  };
+  struct Components;
+  struct LabelRange {
+    float depth;
+    std::uint32_t first;
+    std::uint32_t count;
+  };
+  struct PendingJoystick {
+    const engine::FloatingJoystick* joystick;
+    engine::ScreenFit fit;
+  };
+
+  void visit(const engine::Object& o, const engine::Mat4& parentWorld, Context context);
+  void addShape(const engine::Renderer& r, const engine::Mat4& world);
+  void addShadow(const engine::Renderer& r, const engine::Mat4& model);
+  void addParticles(const engine::Object& o, const engine::Effect& e, const engine::Mat4& world);
+  void addScreenElement(const Components& c, const Context& context);
+  void addWorldElement(const Components& c, const engine::Mat4& world, bool onCanvas);
+  void addJoystick(const PendingJoystick& pending);
+  const TextBlock* layout(const engine::Text& text);
+  void sortTransparent();
+  void finishWorldLabels();
+
+  struct Types {
+    const engine::ComponentType* renderer;
+    const engine::ComponentType* text;
+    const engine::ComponentType* panel;
+    const engine::ComponentType* button;
+    const engine::ComponentType* canvas;
+    const engine::ComponentType* joystick;
+    const engine::ComponentType* effect;
+    const engine::ComponentType* animator;
+  };
+  Types types_;
+  const FontFace* font_;
+  FrameData* out_ = nullptr;
+  double time_ = 0.0;
+  engine::Vec3 cameraPosition_{0.0f};
+  engine::Vec3 cameraForward_{0.0f, 0.0f, 1.0f};
+  engine::Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
+  engine::Vec3 cameraUp_{0.0f, 1.0f, 0.0f};
+  engine::Canvas defaultCanvas_;
+  engine::ScreenFit defaultFit_;
+  // Laid-out texts by alignment and string: labels rewrite the same strings every tick.
+  std::array<std::unordered_map<std::string, TextBlock>, 3> layouts_;
+  std::vector<QuadVertex> labelScratch_;
+  std::vector<LabelRange> labelRanges_;
+  std::vector<PendingJoystick> joysticks_;
+};
+
+}  // namespace render

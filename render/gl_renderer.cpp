@@ -1,0 +1,344 @@
+#include "render/gl_renderer.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/procedural_texture.h"
+#include "render/shaders.h"
+#include "render/shape_mesh.h"
+
+namespace render {
+namespace {
+
+const void* offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+constexpr std::array<engine::RenderShape, kShapeCount> kShapes{
+    engine::RenderShape::Box,      engine::RenderShape::Sphere, engine::RenderShape::Capsule,
+    engine::RenderShape::Cylinder, engine::RenderShape::Plane,  engine::RenderShape::Quad};
+
+}  // namespace
+
+GlRenderer::GlRenderer(const GlApi& gl, GlDialect dialect, const FontAtlas* atlas) : gl_(gl), dialect_(dialect) {
+  scene_ = link(shaders::kSceneVertex, shaders::kSceneFragment, "uViewProjection");
+  shadow_ = link(shaders::kShadowVertex, shaders::kShadowFragment, "uViewProjection");
+  quad_ = link(shaders::kQuadVertex, shaders::kQuadFragment, "uMatrix");
+
+  gl_.UseProgram(scene_.id);
+  gl_.Uniform1i(gl_.GetUniformLocation(scene_.id, "uTextures"), 0);
+  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uToSun"), 1, glm::value_ptr(lighting_.toSun));
+  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uSky"), 1, glm::value_ptr(lighting_.sky));
+  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uGround"), 1, glm::value_ptr(lighting_.ground));
+  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uSun"), 1, glm::value_ptr(lighting_.sun));
+  gl_.UseProgram(quad_.id);
+  gl_.Uniform1i(gl_.GetUniformLocation(quad_.id, "uFont"), 1);
+  gl_.UseProgram(0);
+
+  makeShapes();
+  makeShadowQuad();
+  reserveQuadIndices(1024);
+  makeQuadStream(worldQuads_);
+  makeQuadStream(screenQuads_);
+  makeTextures(atlas);
+}
+
+GlRenderer::~GlRenderer() {
+  for (ShapeBatch& s : shapes_) {
+    gl_.DeleteVertexArrays(2, s.arrays.data());
+    gl_.DeleteBuffers(2, s.instances.data());
+    gl_.DeleteBuffers(1, &s.vertices);
+    gl_.DeleteBuffers(1, &s.indices);
+  }
+  for (QuadStream* q : {&worldQuads_, &screenQuads_}) {
+    gl_.DeleteVertexArrays(1, &q->array);
+    gl_.DeleteBuffers(1, &q->vertices);
+  }
+  const GLuint buffers[] = {shadowCorners_, shadowIndices_, shadowInstances_, quadIndices_};
+  gl_.DeleteBuffers(4, buffers);
+  gl_.DeleteVertexArrays(1, &shadowArray_);
+  const GLuint textures[] = {patternTexture_, fontTexture_};
+  gl_.DeleteTextures(2, textures);
+  for (const Program* p : {&scene_, &shadow_, &quad_}) gl_.DeleteProgram(p->id);
+}
+
+GLuint GlRenderer::compile(GLenum stage, std::string_view body) {
+  const std::string source = shaderSource(dialect_, body);
+  const GLchar* text = source.c_str();
+  const GLuint shader = gl_.CreateShader(stage);
+  gl_.ShaderSource(shader, 1, &text, nullptr);
+  gl_.CompileShader(shader);
+  GLint ok = GL_FALSE;
+  gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    std::string log(4096, '\0');
+    GLsizei length = 0;
+    gl_.GetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &length, log.data());
+    log.resize(static_cast<std::size_t>(length));
+    gl_.DeleteShader(shader);
+    throw std::runtime_error("shader does not compile: " + log);
+  }
+  return shader;
+}
+
+GlRenderer::Program GlRenderer::link(std::string_view vertex, std::string_view fragment, const char* matrixName) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+  Program p;
+  p.id = gl_.CreateProgram();
+  gl_.AttachShader(p.id, vs);
+  gl_.AttachShader(p.id, fs);
+  gl_.LinkProgram(p.id);
+  gl_.DeleteShader(vs);
+  gl_.DeleteShader(fs);
+  GLint ok = GL_FALSE;
+  gl_.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    std::string log(4096, '\0');
+    GLsizei length = 0;
+    gl_.GetProgramInfoLog(p.id, static_cast<GLsizei>(log.size()), &length, log.data());
+    log.resize(static_cast<std::size_t>(length));
+    throw std::runtime_error("shaders do not link: " + log);
+  }
+  p.viewProjection = gl_.GetUniformLocation(p.id, matrixName);
+  return p;
+}
+
+void GlRenderer::makeShapes() {
+  for (int i = 0; i < kShapeCount; ++i) {
+    const MeshData mesh = buildShapeMesh(kShapes[i]);
+    ShapeBatch& s = shapes_[i];
+    s.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    s.doubleSided = mesh.doubleSided;
+    gl_.GenBuffers(1, &s.vertices);
+    gl_.GenBuffers(1, &s.indices);
+    gl_.GenBuffers(2, s.instances.data());
+    gl_.GenVertexArrays(2, s.arrays.data());
+    gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                   mesh.vertices.data(), GL_STATIC_DRAW);
+    for (int pass = 0; pass < 2; ++pass) {
+      gl_.BindVertexArray(s.arrays[pass]);
+      gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+      if (pass == 0) {
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
+                       mesh.indices.data(), GL_STATIC_DRAW);
+      }
+      gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+      constexpr GLsizei vstride = sizeof(MeshVertex);
+      gl_.EnableVertexAttribArray(0);
+      gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, position)));
+      gl_.EnableVertexAttribArray(1);
+      gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, normal)));
+      gl_.EnableVertexAttribArray(2);
+      gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, uv)));
+      gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
+      constexpr GLsizei istride = sizeof(ShapeInstance);
+      // model (3-6), normal matrix (7-9), colour (10), uv transform (11), params (12).
+      for (GLuint k = 0; k < 10; ++k) {
+        gl_.EnableVertexAttribArray(3 + k);
+        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride, offset(k * sizeof(engine::Vec4)));
+        gl_.VertexAttribDivisor(3 + k, 1);
+      }
+    }
+  }
+  gl_.BindVertexArray(0);
+}
+
+void GlRenderer::makeShadowQuad() {
+  const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+  const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+  gl_.GenBuffers(1, &shadowCorners_);
+  gl_.GenBuffers(1, &shadowIndices_);
+  gl_.GenBuffers(1, &shadowInstances_);
+  gl_.GenVertexArrays(1, &shadowArray_);
+  gl_.BindVertexArray(shadowArray_);
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndices_);
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, shadowCorners_);
+  gl_.BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  gl_.EnableVertexAttribArray(0);
+  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), offset(0));
+  gl_.BindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
+  for (GLuint k = 0; k < 3; ++k) {
+    gl_.EnableVertexAttribArray(1 + k);
+    gl_.VertexAttribPointer(1 + k, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), offset(k * sizeof(engine::Vec4)));
+    gl_.VertexAttribDivisor(1 + k, 1);
+  }
+  gl_.BindVertexArray(0);
+}
+
+void GlRenderer::makeQuadStream(QuadStream& stream) {
+  gl_.GenBuffers(1, &stream.vertices);
+  gl_.GenVertexArrays(1, &stream.array);
+  gl_.BindVertexArray(stream.array);
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, stream.vertices);
+  constexpr GLsizei stride = sizeof(QuadVertex);
+  gl_.EnableVertexAttribArray(0);
+  gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(QuadVertex, position)));
+  gl_.EnableVertexAttribArray(1);
+  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(QuadVertex, uv)));
+  gl_.EnableVertexAttribArray(2);
+  gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(QuadVertex, color)));
+  gl_.EnableVertexAttribArray(3);
+  gl_.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(QuadVertex, params)));
+  gl_.BindVertexArray(0);
+}
+
+void GlRenderer::reserveQuadIndices(std::size_t quads) {
+  if (quads <= quadIndexCapacity_) return;
+  std::size_t capacity = std::max<std::size_t>(quadIndexCapacity_, 1024);
+  while (capacity < quads) capacity *= 2;
+  std::vector<std::uint32_t> indices;
+  indices.reserve(capacity * 6);
+  for (std::uint32_t q = 0; q < capacity; ++q) {
+    const std::uint32_t b = q * 4;
+    indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  }
+  if (quadIndices_ == 0) gl_.GenBuffers(1, &quadIndices_);
+  // The element binding belongs to the vertex arrays; unbind them so this one is not touched.
+  gl_.BindVertexArray(0);
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  quadIndexCapacity_ = capacity;
+}
+
+void GlRenderer::makeTextures(const FontAtlas* atlas) {
+  gl_.GenTextures(1, &patternTexture_);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture_);
+  std::vector<std::uint8_t> block;
+  for (int layer = 0; layer < kTexturePatternCount; ++layer) {
+    const std::vector<std::uint8_t> pixels = texturePixels(static_cast<TexturePattern>(layer));
+    block.insert(block.end(), pixels.begin(), pixels.end());
+  }
+  gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, kTexturePatternCount, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, block.data());
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+
+  gl_.GenTextures(1, &fontTexture_);
+  gl_.ActiveTexture(GL_TEXTURE1);
+  gl_.BindTexture(GL_TEXTURE_2D, fontTexture_);
+  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const std::uint8_t empty = 0;
+  const bool hasAtlas = atlas != nullptr && !atlas->pixels.empty();
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, hasAtlas ? atlas->width : 1, hasAtlas ? atlas->height : 1, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, hasAtlas ? atlas->pixels.data() : &empty);
+  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.ActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass,
+                            const engine::Mat4& viewProjection) {
+  gl_.UseProgram(scene_.id);
+  gl_.UniformMatrix4fv(scene_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  for (int i = 0; i < kShapeCount; ++i) {
+    const std::vector<ShapeInstance>& instances = batches[i];
+    if (instances.empty()) continue;
+    ShapeBatch& s = shapes_[i];
+    if (s.doubleSided) {
+      gl_.Disable(GL_CULL_FACE);
+    } else {
+      gl_.Enable(GL_CULL_FACE);
+    }
+    gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)), instances.data(),
+                   GL_STREAM_DRAW);
+    gl_.BindVertexArray(s.arrays[pass]);
+    gl_.DrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_SHORT, offset(0),
+                              static_cast<GLsizei>(instances.size()));
+    ++stats_.drawCalls;
+    stats_.instances += instances.size();
+  }
+}
+
+void GlRenderer::drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices, const engine::Mat4& matrix) {
+  if (vertices.empty()) return;
+  const std::size_t quads = vertices.size() / 4;
+  reserveQuadIndices(quads);
+  gl_.UseProgram(quad_.id);
+  gl_.UniformMatrix4fv(quad_.viewProjection, 1, GL_FALSE, glm::value_ptr(matrix));
+  gl_.BindBuffer(GL_ARRAY_BUFFER, stream.vertices);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+  gl_.BindVertexArray(stream.array);
+  gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, offset(0));
+  ++stats_.drawCalls;
+  stats_.quads += quads;
+}
+
+void GlRenderer::draw(const FrameData& frame) {
+  stats_ = FrameStats{};
+  gl_.Viewport(0, 0, frame.width, frame.height);
+  gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl_.DepthMask(GL_TRUE);
+  gl_.ClearColor(frame.clearColor.x, frame.clearColor.y, frame.clearColor.z, 1.0f);
+  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture_);
+  gl_.ActiveTexture(GL_TEXTURE1);
+  gl_.BindTexture(GL_TEXTURE_2D, fontTexture_);
+
+  if (frame.hasCamera) {
+    // The scene's axes are left-handed: outward faces wind clockwise on the screen.
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.FrontFace(GL_CW);
+    gl_.CullFace(GL_BACK);
+    gl_.Disable(GL_BLEND);
+    drawShapes(frame.opaque, 0, frame.viewProjection);
+
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.DepthMask(GL_FALSE);
+    gl_.Disable(GL_CULL_FACE);
+    if (!frame.shadows.empty()) {
+      gl_.Enable(GL_POLYGON_OFFSET_FILL);
+      gl_.PolygonOffset(-1.0f, -2.0f);
+      gl_.UseProgram(shadow_.id);
+      gl_.UniformMatrix4fv(shadow_.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+      gl_.BindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
+      gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.shadows.size() * sizeof(ShadowInstance)),
+                     frame.shadows.data(), GL_STREAM_DRAW);
+      gl_.BindVertexArray(shadowArray_);
+      gl_.DrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, offset(0), static_cast<GLsizei>(frame.shadows.size()));
+      ++stats_.drawCalls;
+      stats_.shadows = frame.shadows.size();
+      gl_.Disable(GL_POLYGON_OFFSET_FILL);
+    }
+    drawShapes(frame.transparent, 1, frame.viewProjection);
+    gl_.Disable(GL_CULL_FACE);
+    // Labels often lie on the surface they label; the offset keeps them in front of it.
+    gl_.Enable(GL_POLYGON_OFFSET_FILL);
+    gl_.PolygonOffset(-2.0f, -4.0f);
+    drawQuads(worldQuads_, frame.worldQuads, frame.viewProjection);
+    gl_.Disable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Enable(GL_BLEND);
+  gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  const engine::Mat4 pixels = glm::ortho(0.0f, static_cast<float>(frame.width), static_cast<float>(frame.height), 0.0f);
+  drawQuads(screenQuads_, frame.screenQuads, pixels);
+
+  gl_.BindVertexArray(0);
+  gl_.UseProgram(0);
+  gl_.DepthMask(GL_TRUE);
+  gl_.Disable(GL_BLEND);
+}
+
+}  // namespace render

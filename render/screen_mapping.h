@@ -1,0 +1,17 @@
+#pragma once
+// Where the reference screen sits in a window: the pointer arrives in window pixels and the
+// game reads it in reference pixels of the scene's screen canvas.
+
+#include "engine/ui/canvas.h"
+#include "engine/world.h"
+
+namespace render {
+
+/// The first active screen canvas of the world in creation order; null when there is none.
+const engine::Canvas* primaryScreenCanvas(const engine::World& world);
+
+/// The fit of the primary screen canvas (or of the default 1080 x 1920 reference screen)
+/// into a window of `width` x `height` pixels.
+engine::ScreenFit screenFit(const engine::World& world, float width, float height);
+
+}  // namespace render

@@ -1,0 +1,383 @@
+#include "render/frame_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/effect.h"
+#include "engine/renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/floating_joystick.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/text.h"
+#include "render/lighting.h"
+#include "render/procedural_texture.h"
+#include "tests/render/test_font.h"
+
+namespace render {
+namespace {
+
+using engine::Object;
+using engine::RenderShape;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+class FrameBuilderTest : public ::testing::Test {
+ protected:
+  FrameBuilderTest() : builder(&face) {
+    Object& eye = world.createObject("Camera");
+    eye.setPosition(Vec3(0, 10, -10));
+    eye.setEulerAngles(Vec3(45, 0, 0));
+    camera = &eye.addComponent<engine::Camera>();
+  }
+
+  engine::Renderer& shape(RenderShape s, const Vec3& at, Object* parent = nullptr, const Vec3& size = Vec3(1)) {
+    Object& o = world.createObject("Shape", parent);
+    o.setLocalPosition(at);
+    auto& r = o.addComponent<engine::Renderer>();
+    r.shape = s;
+    r.size = size;
+    return r;
+  }
+
+  Object& screenCanvas() {
+    Object& ui = world.createObject("UI");
+    ui.addComponent<engine::Canvas>();
+    return ui;
+  }
+
+  const FrameData& build() {
+    builder.build(world, kWidth, kHeight, frame);
+    return frame;
+  }
+
+  FontFace face = fixtures::squareFont();
+  engine::World world;
+  engine::Camera* camera = nullptr;
+  FrameBuilder builder;
+  FrameData frame;
+};
+
+Vec2 quadCentre(const std::vector<QuadVertex>& quads, std::size_t quad) {
+  Vec2 c(0.0f);
+  for (int k = 0; k < 4; ++k) c += Vec2(quads[quad * 4 + k].position);
+  return c * 0.25f;
+}
+
+TEST_F(FrameBuilderTest, ActiveShapesAreBatchedByShapeAndByOpacity) {
+  for (int i = 0; i < 5; ++i) shape(RenderShape::Box, Vec3(i, 0.5f, 0));
+  for (int i = 0; i < 3; ++i) shape(RenderShape::Sphere, Vec3(i, 0.5f, 2));
+  for (int i = 0; i < 2; ++i) shape(RenderShape::Capsule, Vec3(i, 1, 4));
+  shape(RenderShape::Box, Vec3(0, 0.5f, 6)).color.w = 0.5f;
+  shape(RenderShape::Box, Vec3(1, 0.5f, 6)).color.w = 0.0f;                // invisible
+  shape(RenderShape::Box, Vec3(2, 0.5f, 6)).setEnabled(false);             // switched off
+  shape(RenderShape::Box, Vec3(3, 0.5f, 6)).object().setActive(false);     // inactive
+  Object& hiddenParent = world.createObject("Hidden");
+  shape(RenderShape::Sphere, Vec3(0), &hiddenParent);
+  hiddenParent.setActive(false);                                           // inactive parent
+  Object& prefab = world.createObject("Prefab");
+  shape(RenderShape::Box, Vec3(0), &prefab);
+  world.markTemplate(prefab);                                              // a template
+
+  const FrameData& f = build();
+  ASSERT_TRUE(f.hasCamera);
+  EXPECT_EQ(f.opaque[shapeIndex(RenderShape::Box)].size(), 5u);
+  EXPECT_EQ(f.opaque[shapeIndex(RenderShape::Sphere)].size(), 3u);
+  EXPECT_EQ(f.opaque[shapeIndex(RenderShape::Capsule)].size(), 2u);
+  EXPECT_EQ(f.transparent[shapeIndex(RenderShape::Box)].size(), 1u);
+  EXPECT_EQ(f.instanceCount(), 11u);
+}
+
+TEST_F(FrameBuilderTest, AnInstanceCarriesTheWorldTransformTimesTheSize) {
+  Object& parent = world.createObject("Machine");
+  parent.setPosition(Vec3(3, 0, 5));
+  parent.setEulerAngles(Vec3(0, 30, 0));
+  parent.setLocalScale(Vec3(2, 1, 1));
+  engine::Renderer& r = shape(RenderShape::Box, Vec3(0.5f, 1, 0), &parent, Vec3(1, 0.4f, 3));
+  r.object().setLocalEulerAngles(Vec3(0, 0, 20));
+  r.color = Vec4(0.2f, 0.4f, 0.6f, 1);
+
+  const ShapeInstance& inst = build().opaque[shapeIndex(RenderShape::Box)].at(0);
+  const engine::Mat4 expected = glm::scale(r.object().localToWorld(), r.size);
+  for (int c = 0; c < 4; ++c) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(inst.model[c][k], expected[c][k], 1e-4f) << c << "," << k;
+  }
+  EXPECT_EQ(inst.color, r.color);
+  // Normals stay perpendicular to the surface under the non-uniform scale: the top face's
+  // normal against the top face's edges.
+  const glm::mat3 normals(Vec3(inst.normalMatrix[0]), Vec3(inst.normalMatrix[1]), Vec3(inst.normalMatrix[2]));
+  const Vec3 n = normals * Vec3(0, 1, 0);
+  EXPECT_NEAR(glm::dot(n, Vec3(inst.model * Vec4(1, 0, 0, 0))), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::dot(n, Vec3(inst.model * Vec4(0, 0, 1, 0))), 0.0f, 1e-4f);
+  EXPECT_GT(glm::dot(n, Vec3(inst.model * Vec4(0, 1, 0, 0))), 0.0f);
+}
+
+TEST_F(FrameBuilderTest, FlatShapesKeepANormalThoughTheirSizeHasAZero) {
+  shape(RenderShape::Plane, Vec3(0), nullptr, Vec3(10, 0, 10));
+  const ShapeInstance& inst = build().opaque[shapeIndex(RenderShape::Plane)].at(0);
+  const glm::mat3 normals(Vec3(inst.normalMatrix[0]), Vec3(inst.normalMatrix[1]), Vec3(inst.normalMatrix[2]));
+  EXPECT_GT(glm::normalize(normals * Vec3(0, 1, 0)).y, 0.999f);
+}
+
+TEST_F(FrameBuilderTest, TextureNameScaleAndScrollingOffsetReachTheInstance) {
+  engine::Renderer& belt = shape(RenderShape::Box, Vec3(0));
+  belt.texture = "ConveyorBelt";
+  belt.textureScale = Vec2(3, 1);
+  belt.textureOffset = Vec2(0.25f, 0);
+  shape(RenderShape::Box, Vec3(2, 0, 0));
+  const auto& first = build().opaque[shapeIndex(RenderShape::Box)];
+  EXPECT_EQ(first[0].uvTransform, Vec4(3, 1, 0.25f, 0));
+  EXPECT_EQ(first[0].params.y, static_cast<float>(TexturePattern::Stripes));
+  EXPECT_EQ(first[1].params.y, -1.0f);
+  belt.textureOffset.x = 0.75f;  // the belt moves on
+  EXPECT_EQ(build().opaque[shapeIndex(RenderShape::Box)][0].uvTransform.z, 0.75f);
+}
+
+TEST(ProceduralTexture, NamesPickPatternsWhateverTheirCase) {
+  const std::pair<const char*, int> cases[] = {
+      {"", -1},
+      {"belt", static_cast<int>(TexturePattern::Stripes)},
+      {"anything", static_cast<int>(TexturePattern::Stripes)},
+      {"Checker", static_cast<int>(TexturePattern::Checker)},
+      {"WarningSign", static_cast<int>(TexturePattern::Hazard)},
+      {"uyariLevha", static_cast<int>(TexturePattern::Hazard)},
+      {"FloorTiles", static_cast<int>(TexturePattern::Grid)},
+  };
+  for (const auto& [name, layer] : cases) EXPECT_EQ(textureLayer(name), layer) << name;
+  for (int p = 0; p < kTexturePatternCount; ++p) {
+    EXPECT_EQ(texturePixels(static_cast<TexturePattern>(p)).size(), std::size_t{kTextureSize * kTextureSize * 4});
+  }
+}
+
+TEST_F(FrameBuilderTest, ACapsuleKnowsHowMuchOfItsHeightIsRoundEnds) {
+  shape(RenderShape::Capsule, Vec3(0, 0.9f, 0), nullptr, Vec3(0.7f, 1.8f, 0.7f));
+  shape(RenderShape::Capsule, Vec3(2, 0.9f, 0), nullptr, Vec3(2, 1, 2));  // wider than tall: a sphere
+  const auto& capsules = build().opaque[shapeIndex(RenderShape::Capsule)];
+  EXPECT_NEAR(capsules[0].params.x, 0.7f / 1.8f, 1e-5f);
+  EXPECT_EQ(capsules[1].params.x, 1.0f);
+}
+
+TEST_F(FrameBuilderTest, ShadowsFallBesideWhatCastsThemAndFadeWithHeight) {
+  shape(RenderShape::Box, Vec3(0, 0.5f, 0));
+  shape(RenderShape::Sphere, Vec3(5, 2.5f, 0));
+  shape(RenderShape::Box, Vec3(0, 0.5f, 5)).castShadow = false;
+  shape(RenderShape::Plane, Vec3(0, 0.01f, 8));
+  shape(RenderShape::Quad, Vec3(0, 1, 8));
+  shape(RenderShape::Box, Vec3(0, -0.1f, 0), nullptr, Vec3(30, 0.2f, 30));  // the floor itself
+  const FrameData& f = build();
+  ASSERT_EQ(f.shadows.size(), 2u);
+  const ShadowInstance& low = f.shadows[0];
+  const ShadowInstance& high = f.shadows[1];
+  EXPECT_GT(low.shape.z, high.shape.z);
+  EXPECT_EQ(low.shape.w, 0.0f);   // a box: square
+  EXPECT_EQ(high.shape.w, 1.0f);  // a sphere: round
+  EXPECT_NEAR(low.rect.z, 0.5f, 1e-5f);
+  // Away from the sun, and further the higher the caster.
+  const Vec2 away = -glm::normalize(Vec2(Lighting{}.toSun.x, Lighting{}.toSun.z));
+  const Vec2 lowShift = Vec2(low.rect.x, low.rect.y) - Vec2(0, 0);
+  const Vec2 highShift = Vec2(high.rect.x, high.rect.y) - Vec2(5, 0);
+  EXPECT_GT(glm::dot(lowShift, away), 0.0f);
+  EXPECT_GT(glm::length(highShift), glm::length(lowShift));
+  EXPECT_NEAR(low.soft.y, builder.groundHeight, 0.01f);
+}
+
+TEST_F(FrameBuilderTest, AnEffectBurstsIntoParticlesThatShrinkAway) {
+  Object& puff = world.createObject("Puff");
+  puff.setPosition(Vec3(1, 1, 1));
+  auto& effect = puff.addComponent<engine::Effect>();
+  effect.duration = 1.0f;
+  effect.particles = 10;
+  world.frame(0.25f);
+  const auto& early = build().opaque[shapeIndex(RenderShape::Sphere)];
+  ASSERT_EQ(early.size(), 10u);
+  const float earlySize = glm::length(Vec3(early[0].model[0]));
+  const float earlySpread = glm::length(Vec3(early[0].model[3]) - Vec3(1, 1, 1));
+  world.frame(0.5f);
+  const auto& late = build().opaque[shapeIndex(RenderShape::Sphere)];
+  ASSERT_EQ(late.size(), 10u);
+  EXPECT_LT(glm::length(Vec3(late[0].model[0])), earlySize);
+  EXPECT_GT(glm::length(Vec3(late[0].model[3]) - Vec3(1, 1, 1)), earlySpread);
+  world.frame(0.5f);  // played out: the effect removes its object
+  world.frame(0.01f);
+  EXPECT_TRUE(build().opaque[shapeIndex(RenderShape::Sphere)].empty());
+}
+
+TEST_F(FrameBuilderTest, UnderAScreenCanvasShapesAndPanelsAreFlatUiInDrawingOrder) {
+  Object& ui = screenCanvas();
+  Object& bar = world.createObject("Bar", &ui);
+  bar.setLocalPosition(Vec3(0, 840, 0));
+  auto& panel = bar.addComponent<engine::Panel>();
+  panel.size = Vec2(420, 130);
+  panel.color = Vec4(0, 0, 0, 0.8f);
+  Object& icon = world.createObject("Icon", &bar);
+  icon.setLocalPosition(Vec3(-140, 0, 0));
+  auto& coin = icon.addComponent<engine::Renderer>();
+  coin.shape = RenderShape::Sphere;
+  coin.size = Vec3(90, 90, 1);
+  world.createObject("Empty", &ui).addComponent<engine::Panel>();  // no size, no colour: nothing
+
+  const FrameData& f = build();
+  EXPECT_EQ(f.instanceCount(), 0u);
+  ASSERT_EQ(f.screenQuads.size(), 8u);
+  // Reference (540, 120) and (400, 120) at half scale; the panel first, the icon over it.
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).x, 270.0f, 1e-3f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).y, 60.0f, 1e-3f);
+  EXPECT_EQ(f.screenQuads[0].params.x, static_cast<float>(QuadMode::RoundedRect));
+  EXPECT_NEAR(quadCentre(f.screenQuads, 1).x, 200.0f, 1e-3f);
+  EXPECT_EQ(f.screenQuads[4].params.x, static_cast<float>(QuadMode::Ellipse));
+  EXPECT_NEAR(std::abs(f.screenQuads[4].position.x - f.screenQuads[5].position.x), 45.0f, 1e-3f);
+}
+
+TEST_F(FrameBuilderTest, UiFollowsItsObjectsScaleAndTurn) {
+  Object& ui = screenCanvas();
+  Object& note = world.createObject("Banknote", &ui);
+  auto& panel = note.addComponent<engine::Panel>();
+  panel.size = Vec2(200, 100);
+  panel.color = Vec4(0.3f, 0.8f, 0.3f, 1);
+  note.setLocalScale(Vec3(1.2f));
+  note.setLocalEulerAngles(Vec3(0, 0, 90));
+  const FrameData& f = build();
+  ASSERT_EQ(f.screenQuads.size(), 4u);
+  // Turned a quarter, the long side stands upright: 200 x 1.2 x 0.5 window pixels tall.
+  const Vec3 a = f.screenQuads[0].position, c = f.screenQuads[2].position;
+  EXPECT_NEAR(std::abs(a.x - c.x), 60.0f, 1e-3f);
+  EXPECT_NEAR(std::abs(a.y - c.y), 120.0f, 1e-3f);
+}
+
+TEST_F(FrameBuilderTest, AButtonDrawsItsOwnRectangleOnlyWithoutAPanel) {
+  Object& ui = screenCanvas();
+  world.createObject("Plain", &ui).addComponent<engine::Button>();
+  Object& dressed = world.createObject("Dressed", &ui);
+  dressed.addComponent<engine::Button>();
+  auto& look = dressed.addComponent<engine::Panel>();
+  look.size = Vec2(100, 100);
+  look.color = Vec4(1, 0, 0, 1);
+  const FrameData& f = build();
+  ASSERT_EQ(f.screenQuads.size(), 8u);
+  EXPECT_NE(f.screenQuads[0].color, look.color);
+  EXPECT_EQ(f.screenQuads[4].color, look.color);
+}
+
+TEST_F(FrameBuilderTest, ScreenTextIsLaidOutAtItsLabelInItsColour) {
+  Object& ui = screenCanvas();
+  Object& money = world.createObject("Money", &ui);
+  money.setLocalPosition(Vec3(-60, 840, 0));
+  auto& text = money.addComponent<engine::Text>();
+  text.setText("250");
+  text.fontSize = 100;
+  text.alignment = engine::TextAlignment::Left;
+  text.color = Vec4(1, 0.85f, 0.2f, 1);
+  const FrameData& f = build();
+  ASSERT_EQ(f.screenQuads.size(), 12u);
+  // The first glyph's left edge: reference x 480 + 0.05 em, at half scale.
+  float left = 1e9f;
+  for (int k = 0; k < 4; ++k) left = std::min(left, f.screenQuads[k].position.x);
+  EXPECT_NEAR(left, (480.0f + 5.0f) * 0.5f, 1e-3f);
+  for (const QuadVertex& v : f.screenQuads) {
+    EXPECT_EQ(v.color, text.color);
+    EXPECT_EQ(v.params.x, static_cast<float>(QuadMode::Glyph));
+  }
+  text.setText("5");
+  EXPECT_EQ(build().screenQuads.size(), 4u);
+}
+
+TEST_F(FrameBuilderTest, LabelsInTheSceneFaceTheCameraFarthestFirst) {
+  auto label = [&](const char* text, const Vec3& at) {
+    Object& o = world.createObject(text);
+    o.setPosition(at);
+    auto& t = o.addComponent<engine::Text>();
+    t.setText(text);
+    t.fontSize = 0.5f;
+  };
+  label("$0", Vec3(0, 1, 0));
+  label("$250", Vec3(0, 1, 20));
+  label("1", Vec3(0, 1, -30));
+
+  const FrameData& f = build();
+  ASSERT_EQ(f.worldQuads.size(), (4u + 2u) * 4u);  // the one behind the camera is left out
+  const Vec3 forward = camera->object().forward();
+  EXPECT_NEAR(f.worldQuads[0].position.z, 20.0f, 1.0f);
+  for (std::size_t q = 0; q < f.worldQuads.size(); q += 4) {
+    const Vec3 edge = f.worldQuads[q + 1].position - f.worldQuads[q].position;
+    const Vec3 up = f.worldQuads[q + 3].position - f.worldQuads[q].position;
+    EXPECT_NEAR(glm::dot(edge, forward), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(up, forward), 0.0f, 1e-4f);
+  }
+}
+
+TEST_F(FrameBuilderTest, OnAWorldCanvasALabelLiesInItsCanvasPlane) {
+  Object& zone = world.createObject("Zone");
+  zone.setPosition(Vec3(2, 0.06f, 3));
+  Object& canvas = world.createObject("BedelCanvas", &zone);
+  canvas.setLocalEulerAngles(Vec3(90, 0, 0));  // laid flat, reading up the screen
+  canvas.addComponent<engine::Canvas>().mode = engine::CanvasMode::World;
+  auto& price = world.createObject("Fiyat", &canvas).addComponent<engine::Text>();
+  price.setText("$250");
+  price.fontSize = 0.8f;
+  const FrameData& f = build();
+  ASSERT_EQ(f.worldQuads.size(), 16u);
+  for (const QuadVertex& v : f.worldQuads) EXPECT_NEAR(v.position.y, 0.06f, 1e-5f);
+  // The text runs along +x and its glyphs' tops point along +z.
+  EXPECT_GT(f.worldQuads[4].position.x, f.worldQuads[0].position.x);
+  EXPECT_GT(f.worldQuads[2].position.z, f.worldQuads[1].position.z);
+  EXPECT_NEAR(f.worldQuads[2].position.z - f.worldQuads[1].position.z, 0.8f * 0.7f, 1e-4f);
+}
+
+TEST_F(FrameBuilderTest, TheJoystickShowsWhereThePointerWentDownWhilePressed) {
+  Object& ui = screenCanvas();
+  auto& stick = ui.addComponent<engine::FloatingJoystick>();
+  stick.radius = 150;
+  world.input().setPointer(true, 540, 1400);
+  world.frame(0.016f);
+  world.input().setPointer(true, 640, 1400);
+  world.frame(0.016f);
+  const FrameData& f = build();
+  ASSERT_EQ(f.screenQuads.size(), 12u);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).x, 270.0f, 1e-3f);  // the base at the press point
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).y, 700.0f, 1e-3f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 2).x, 320.0f, 1e-3f);  // the knob where it was dragged
+  world.input().setPointer(false, 640, 1400);
+  world.frame(0.016f);
+  EXPECT_TRUE(build().screenQuads.empty());
+}
+
+TEST_F(FrameBuilderTest, AWalkingCharacterBobs) {
+  Object& player = world.createObject("Player");
+  auto& animator = player.addComponent<engine::Animator>();
+  shape(RenderShape::Capsule, Vec3(0, 1, 0), &player);
+  float lowest = 1e9f, highest = -1e9f;
+  animator.setBool("run", true);
+  for (int i = 0; i < 20; ++i) {
+    world.frame(0.05f);
+    const float y = build().opaque[shapeIndex(RenderShape::Capsule)][0].model[3].y;
+    lowest = std::min(lowest, y);
+    highest = std::max(highest, y);
+  }
+  EXPECT_GT(highest - lowest, 0.02f);
+  animator.setBool("run", false);
+  world.frame(0.05f);
+  EXPECT_EQ(build().opaque[shapeIndex(RenderShape::Capsule)][0].model[3].y, 1.0f);
+}
+
+TEST_F(FrameBuilderTest, WithoutACameraOnlyTheScreenUiIsDrawn) {
+  world.destroy(camera->object());
+  world.frame(0.016f);
+  shape(RenderShape::Box, Vec3(0));
+  Object& label = world.createObject("Label", &screenCanvas());
+  label.addComponent<engine::Text>().setText("0");
+  const FrameData& f = build();
+  EXPECT_FALSE(f.hasCamera);
+  EXPECT_EQ(f.instanceCount(), 0u);
+  EXPECT_TRUE(f.shadows.empty());
+  EXPECT_EQ(f.screenQuads.size(), 4u);
+}
+
+}  // namespace
+}  // namespace render
