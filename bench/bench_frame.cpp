@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_counter.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -12,21 +14,6 @@
 #include "engine/sequence.h"
 #include "engine/tween.h"
 #include "engine/world.h"
-
-namespace {
-
-std::uint64_t allocations = 0;
-
-}  // namespace
-
-// Not inlined, so GCC does not pair the malloc here with deletes elsewhere and warn.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -137,13 +124,13 @@ void runFrames(benchmark::State& state, bool withServices) {
   World world;
   buildWorld(world, withServices);
   for (int i = 0; i < 120; ++i) world.frame(kFrame);
-  const std::uint64_t allocationsBefore = allocations;
+  const std::uint64_t allocationsBefore = bench::allocations.load();
   for (auto _ : state) world.frame(kFrame);
   state.counters["objects"] = static_cast<double>(world.objectCount());
   state.counters["tweens"] = static_cast<double>(world.tweens().running());
   state.counters["sequences"] = static_cast<double>(world.sequences().running());
   state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
+      static_cast<double>(bench::allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Frame(benchmark::State& state) { runFrames(state, true); }

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,22 +11,6 @@
 #include "engine/physics/volume.h"
 #include "engine/random.h"
 #include "engine/world.h"
-
-namespace {
-
-// Heap allocations made anywhere in the program, so a benchmark can show a frame makes none.
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Out of line, so the compiler does not pair the malloc inside with each caller's delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -107,7 +93,7 @@ void BM_CrowdFrame(benchmark::State& state) {
     world.frame(kDt);
   };
   for (int i = 0; i < 240; ++i) step();
-  const long allocationsBefore = allocations.load();
+  const long allocationsBefore = bench::allocations.load();
   long frames = 0;
   for (auto _ : state) {
     step();
@@ -117,7 +103,7 @@ void BM_CrowdFrame(benchmark::State& state) {
   for (const engine::NavAgent* agent : agents) walking += agent->hasPath() ? 1 : 0;
   state.counters["walking"] = walking;
   state.counters["allocsPerFrame"] =
-      static_cast<double>(allocations.load() - allocationsBefore) / static_cast<double>(frames);
+      static_cast<double>(bench::allocations.load() - allocationsBefore) / static_cast<double>(frames);
 }
 BENCHMARK(BM_CrowdFrame)
     ->ArgNames({"agents", "renew"})

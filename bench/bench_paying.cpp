@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_counter.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -21,21 +23,6 @@
 #include "game/economy/PlayerController.h"
 #include "game/economy/ReyonKontrol.h"
 #include "game/production/KamyonTetikleme.h"
-
-namespace {
-
-std::uint64_t allocations = 0;
-
-}  // namespace
-
-// Not inlined, so GCC does not pair the malloc here with deletes elsewhere and warn.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -99,13 +86,13 @@ struct Scene {
 
 void run(benchmark::State& state, int money) {
   Scene scene(money);
-  const std::uint64_t before = allocations;
+  const std::uint64_t before = bench::allocations.load();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     scene.world.frame(kStep);
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(allocations - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
 }
 
 void BM_StandingInThreeZonesWithoutMoney(benchmark::State& state) { run(state, 0); }

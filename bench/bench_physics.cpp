@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_counter.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -19,23 +21,6 @@
 #include "engine/physics/volume.h"
 #include "engine/random.h"
 #include "engine/world.h"
-
-namespace {
-
-// Counts the program's C++ heap allocations, so the benchmark can show that a steady step
-// makes none.
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Out of line, so that the compiler does not pair the malloc inside with deletes elsewhere.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -134,11 +119,11 @@ void runFloor(benchmark::State& state, int items, int listeners, int statics) {
   Floor floor(items, listeners, statics);
   for (int i = 0; i < 50; ++i) floor.step();  // buffers and pools reach their steady size
   const long reportsBefore = floor.reports();
-  const long allocationsBefore = allocations.load();
+  const long allocationsBefore = bench::allocations.load();
   for (auto _ : state) floor.step();
   const double steps = static_cast<double>(state.iterations());
   state.counters["reports/step"] = static_cast<double>(floor.reports() - reportsBefore) / steps;
-  state.counters["new/step"] = static_cast<double>(allocations.load() - allocationsBefore) / steps;
+  state.counters["new/step"] = static_cast<double>(bench::allocations.load() - allocationsBefore) / steps;
   state.counters["candidatePairs"] = static_cast<double>(floor.physics().candidatePairCount());
   state.counters["overlaps"] = static_cast<double>(floor.physics().overlapCount());
 }
