@@ -1,12 +1,21 @@
 # The two commands a new machine needs: `make run` and `make test`.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 RUN_ARGS   ?=
 WERROR     := $(if $(CI),ON,OFF)
+# The soak: game seconds of autoplay under the sanitizers, its frame time, and the wall-clock
+# seconds it may take before ctest fails it. It has an optimised sanitizer build of its own:
+# at -O0 eight game hours take over half an hour.
+SOAK_BUILD    ?= build-soak
+SOAK_SECONDS  ?= 28800
+SOAK_FRAME_DT ?= 0.02
+SOAK_BUDGET   ?= 1200
+FUZZ_SECONDS  ?= 60
 
-.PHONY: deps configure build run test test-sanitize bench clean
+.PHONY: deps configure build run test test-sanitize soak fuzz bench clean
 
 deps:
 	@scripts/install-deps
@@ -28,8 +37,17 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 
+soak: deps
+	cmake -S . -B $(SOAK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSF_WERROR=$(WERROR) -DSF_SANITIZE=ON -DSF_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target soak_tests
+	cd $(SOAK_BUILD) && SF_SOAK_SECONDS=$(SOAK_SECONDS) SF_SOAK_FRAME_DT=$(SOAK_FRAME_DT) \
+	  ctest --output-on-failure -L soak --timeout $(SOAK_BUDGET)
+
+fuzz: deps
+	FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz-scenefile $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(SOAK_BUILD) $(FUZZ_BUILD)

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+
+#include "app/commit_journal.h"
 
 #include "engine/engine_components.h"
 #include "engine/navigation/navigation.h"
@@ -26,7 +29,8 @@ Session::Session(const Options& options) {
   namespace fs = std::filesystem;
   scenePath_ = options.scene.empty() ? std::string(SF_DEFAULT_SCENE) : options.scene;
 
-  // Read the scene first: a bad file stops the run before any save is touched.
+  // Read the scene first: a file that does not parse stops the run before any save is
+  // touched (faults found while building come later, and leave an existing save as it was).
   const engine::scenefile::SceneFile scene = [&] {
     try {
       return engine::scenefile::SceneFile::read(scenePath_);
@@ -70,6 +74,13 @@ Session::Session(const Options& options) {
     }
     store_ = std::make_unique<engine::Store>(savePath, report);
   }
+  if (const char* journalPath = std::getenv("SF_COMMIT_JOURNAL"); journalPath != nullptr && *journalPath != '\0') {
+    auto journal = std::make_shared<CommitJournal>(journalPath);
+    if (!journal->ok()) throw std::runtime_error(std::string("cannot write the commit journal at ") + journalPath);
+    store_->setCommitObserver([this, journal](engine::Store::CommitStage stage, const auto& changes) {
+      journal->record(world_ ? world_->frameCount() : 0, stage, changes);
+    });
+  }
 
   engine::WorldConfig config = scene.settings().worldConfig();
   if (options.seed) config.seed = *options.seed;
@@ -98,6 +109,9 @@ Session::Session(const Options& options) {
 Session::~Session() {
   if (world_) world_->quit();
   world_.reset();
+  // The journal's observer reads world_: it must not outlive it.
+  store_->commit();
+  store_->setCommitObserver({});
   log_.flush();
 }
 

@@ -49,6 +49,12 @@ int run(sqlite3_stmt* statement) {
 
 std::string errorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
+// Reports are one line each, whatever SQLite's messages or the path hold.
+std::string oneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
 bool exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
@@ -312,7 +318,7 @@ struct Store::Db {
     const std::string why = errorText(db.get());
     if (!sqlite3_get_autocommit(db.get())) run(rollback.get());
     if (!failureReported && report) {
-      report("Saving progress to " + path + " failed (" + why + "); it stays in memory and saving will be retried.");
+      report(oneLine("Saving progress to " + path + " failed (" + why + "); it stays in memory and saving will be retried."));
     }
     failureReported = true;
     return false;
@@ -332,7 +338,7 @@ Store::Store() = default;
 
 Store::Store(const std::string& path, std::function<void(const std::string&)> report) {
   const auto say = [&report](const std::string& text) {
-    if (report) report(text);
+    if (report) report(oneLine(text));
   };
   if (path.empty()) {
     say("No save path was given: progress will not be saved.");
@@ -437,7 +443,9 @@ void Store::compactDirty() {
 void Store::commit() {
   if (dirty_.empty()) return;
   compactDirty();
+  if (observer_) observer_(CommitStage::Writing, dirty_);
   if (db_ && !db_->write(dirty_)) return;
+  if (observer_) observer_(CommitStage::Written, dirty_);
   dirty_.clear();
   ++commits_;
 }

@@ -13,12 +13,22 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 class Store {
  public:
+  using Entry = std::unordered_map<std::string, int>::value_type;
+  enum class CommitStage {
+    Writing,  // the changes are about to be written in one transaction
+    Written,  // that transaction is committed (it survives the process being killed)
+  };
+  /// Hears every commit that has changes: once before the write with the changes, and once
+  /// after, only when the write succeeded. The entries are valid only during the call.
+  using CommitObserver = std::function<void(CommitStage, const std::vector<const Entry*>&)>;
+
   /// A store kept in memory only (tests, runs without saving).
   Store();
   /// Opens or creates the save at `path`, creating its folder if missing, and loads every
@@ -45,6 +55,9 @@ class Store {
   /// not counted. In memory the changes are simply accepted and counted. When the write
   /// fails the changes stay pending for the next commit and `report` hears of it once.
   void commit();
+  /// Sets or clears (empty function) the observer of commits; off by default. For crash
+  /// tests that must know what was committed when the process died.
+  void setCommitObserver(CommitObserver observer) { observer_ = std::move(observer); }
   /// True when the store writes to a file.
   bool persistent() const;
   /// Number of commits that wrote changes so far (for tests and benchmarks).
@@ -54,7 +67,6 @@ class Store {
 
  private:
   struct Db;
-  using Entry = std::unordered_map<std::string, int>::value_type;
 
   const Entry* find(std::string_view key) const;
   void markDirty(const Entry& entry);
@@ -68,6 +80,7 @@ class Store {
   // Lookup buffer, so reads by string_view do not allocate a key each time.
   mutable std::string lookupKey_;
   std::uint64_t commits_ = 0;
+  CommitObserver observer_;
 };
 
 }  // namespace engine
