@@ -41,7 +41,8 @@ class Component {
   HandleSlot* handleSlot() const { return slot_; }
 
   bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  /// Switches the component's hooks on or off; may be called at any time.
+  void setEnabled(bool enabled);
   bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
   bool started() const { return started_; }
 

@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/component.h"
 #include "engine/world.h"
@@ -29,6 +30,7 @@ void Object::refreshActiveInHierarchy(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (now) world_->startsMayRun_ = true;
   for (Object* c : children_) c->refreshActiveInHierarchy(now);
 }
 
@@ -107,17 +109,33 @@ std::string Object::path() const {
 
 void Object::markTransformChanged() { ++transformVersion_; }
 
+namespace {
+
+// Bit for bit, so that -0 replacing 0 still counts as a change.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// Setting the transform it already has leaves the version alone: physics then skips the
+// object, and components re-set unchanged transforms on every step.
 void Object::setLocalPosition(const Vec3& p) {
+  if (sameBits(p, localPosition_)) return;
   localPosition_ = p;
   markTransformChanged();
 }
 
 void Object::setLocalRotation(const Quat& q) {
-  localRotation_ = glm::normalize(q);
+  const Quat normalized = glm::normalize(q);
+  if (sameBits(normalized, localRotation_)) return;
+  localRotation_ = normalized;
   markTransformChanged();
 }
 
 void Object::setLocalScale(const Vec3& s) {
+  if (sameBits(s, localScale_)) return;
   localScale_ = s;
   markTransformChanged();
 }

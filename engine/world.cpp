@@ -68,6 +68,7 @@ void World::registerComponent(Component& c, const ComponentType& type) {
   if (type.hooks & kHookFrame) frameTicks_.push_back(&c);
   if (type.hooks & kHookQuit) quitHooks_.push_back(&c);
   pendingStart_.push_back(&c);
+  startsMayRun_ = true;
 }
 
 void World::tagChanged(Object& o, const std::string& oldTag) {
@@ -90,6 +91,7 @@ void World::awaken(Object& root) {
 void World::awaken(Component& c) {
   if (c.created_) return;
   c.created_ = true;
+  startsMayRun_ = true;
   c.onCreate();
 }
 
@@ -164,7 +166,7 @@ void World::destroy(Object& object) {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-  auto it = byTag_.find(std::string(tag));
+  auto it = byTag_.find(tag);
   if (it == byTag_.end()) return nullptr;
   for (Object* o : it->second) {
     if (o->activeInHierarchy_ && !o->template_ && !o->destroyPending_) return o;
@@ -174,7 +176,7 @@ Object* World::findWithTag(std::string_view tag) const {
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  auto it = byTag_.find(std::string(tag));
+  auto it = byTag_.find(tag);
   if (it == byTag_.end()) return out;
   for (Object* o : it->second) {
     if (o->activeInHierarchy_ && !o->template_ && !o->destroyPending_) out.push_back(o);
@@ -226,9 +228,17 @@ void World::startServices() {
   for (WorldService* s : order) s->start();
 }
 
+void Component::setEnabled(bool enabled) {
+  if (enabled && !enabled_) object_->world().startsMayRun_ = true;
+  enabled_ = enabled;
+}
+
 void World::runPendingStarts() {
-  if (pendingStart_.empty()) return;
-  std::vector<Component*> waiting;
+  if (pendingStart_.empty() || !startsMayRun_) return;
+  startsMayRun_ = false;
+  // Components of hidden objects wait here for many steps: the list is reused, not remade.
+  std::vector<Component*>& waiting = stillWaiting_;
+  waiting.clear();
   for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     const Object& o = c->object();

@@ -14,6 +14,7 @@
 // the frame's time.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -164,6 +165,7 @@ class World {
 
  private:
   friend class Object;
+  friend class Component;
   void registerComponent(Component& component, const ComponentType& type);
   void registerObject(Object& object);
   void tagChanged(Object& object, const std::string& oldTag);
@@ -191,10 +193,19 @@ class World {
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Object*> roots_;
   std::vector<Object*> templates_;
-  std::unordered_map<std::string, std::vector<Object*>> byTag_;
+  // Looked up by string_view, so a find by tag builds no string.
+  struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+  };
+  std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> byTag_;
   std::uint64_t nextSerial_ = 1;
 
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> stillWaiting_;
+  // Set when a waiting component may have become startable (added, created, enabled, its
+  // object activated); until then the pending starts are not walked again.
+  bool startsMayRun_ = false;
   std::vector<Component*> physicsTicks_;
   std::vector<Component*> frameTicks_;
   std::vector<Component*> quitHooks_;
