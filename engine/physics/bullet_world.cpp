@@ -1,6 +1,7 @@
 #include "engine/physics/bullet_world.h"
 
 #include "engine/physics/body.h"
+#include "engine/physics/overlap.h"
 
 namespace engine {
 namespace {
@@ -123,8 +124,9 @@ void BulletWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& di
   }
 }
 
-// Trigger pairs are tested every step whether or not their colliders sleep, on emptied
-// manifolds, so that the answer is this step's exact overlap and not a remembered contact.
+// Trigger pairs are tested every step whether or not their colliders sleep, so that the
+// answer is this step's exact overlap and not a remembered contact: by the closed forms of
+// overlap.h for the volumes' shapes, else by Bullet's algorithm on emptied manifolds.
 void BulletWorld::testTrigger(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info) {
   const btBroadphaseProxy* p0 = pair.m_pProxy0;
@@ -139,6 +141,12 @@ void BulletWorld::testTrigger(btBroadphasePair& pair, btCollisionDispatcher& dis
   }
   const auto* c0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* c1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  if (const std::optional<bool> hit =
+          shapesOverlap(*c0->getCollisionShape(), c0->getWorldTransform(),
+                        *c1->getCollisionShape(), c1->getWorldTransform())) {
+    if (*hit) pairs_->overlap(a.end, b.end);
+    return;
+  }
   const btCollisionObjectWrapper w0(nullptr, c0->getCollisionShape(), c0, c0->getWorldTransform(),
                                     -1, -1);
   const btCollisionObjectWrapper w1(nullptr, c1->getCollisionShape(), c1, c1->getWorldTransform(),
