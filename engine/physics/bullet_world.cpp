@@ -6,6 +6,9 @@
 namespace engine {
 namespace {
 
+// How far a static or kinematic collider may move before its broadphase box is renewed.
+constexpr btScalar kBroadphaseMargin = 0.25f;
+
 const ColliderInfo& infoOf(const btBroadphaseProxy* proxy) {
   const auto* collider = static_cast<const btCollisionObject*>(proxy->m_clientObject);
   return *static_cast<const ColliderInfo*>(collider->getUserPointer());
@@ -85,7 +88,7 @@ void BulletWorld::add(btCollisionObject& collider, ColliderInfo& info) {
   world_->addCollisionObject(&collider, btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
   collider.forceActivationState(ISLAND_SLEEPING);
-  world_->updateSingleAabb(&collider);
+  moved(collider);
 }
 
 void BulletWorld::add(btRigidBody& body, ColliderInfo& info) {
@@ -96,7 +99,25 @@ void BulletWorld::add(btRigidBody& body, ColliderInfo& info) {
 
 void BulletWorld::remove(btCollisionObject& collider) { world_->removeCollisionObject(&collider); }
 
-void BulletWorld::moved(btCollisionObject& collider) { world_->updateSingleAabb(&collider); }
+// A collider that moves a little each step would otherwise be taken out of the broadphase
+// tree and matched against every other collider on every step. Its broadphase box is kept
+// larger than the collider by a margin and renewed only once the collider leaves it; trigger
+// pairs are then told apart by the exact test, so only more candidates come of it.
+void BulletWorld::moved(btCollisionObject& collider) {
+  btBroadphaseProxy* proxy = collider.getBroadphaseHandle();
+  if (proxy == nullptr) return;
+  btVector3 lo;
+  btVector3 hi;
+  collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
+  const btVector3& kept0 = proxy->m_aabbMin;
+  const btVector3& kept1 = proxy->m_aabbMax;
+  if (kept0.x() <= lo.x() && kept0.y() <= lo.y() && kept0.z() <= lo.z() && hi.x() <= kept1.x() &&
+      hi.y() <= kept1.y() && hi.z() <= kept1.z()) {
+    return;
+  }
+  const btVector3 margin(kBroadphaseMargin, kBroadphaseMargin, kBroadphaseMargin);
+  broadphase_->setAabb(proxy, lo - margin, hi + margin, dispatcher_.get());
+}
 
 void BulletWorld::step(float dt, TriggerPairs& pairs) {
   pairs_ = &pairs;

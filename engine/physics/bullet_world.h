@@ -50,7 +50,8 @@ class BulletWorld {
   /// Removes a collider or body; its pairs go with it.
   void remove(btCollisionObject& collider);
   /// Refreshes the broadphase bounds of a static or kinematic collider whose transform or
-  /// shape changed.
+  /// shape changed. The bounds are kept a margin larger, renewed when the collider leaves
+  /// them: the broadphase finds candidates, the exact test decides.
   void moved(btCollisionObject& collider);
 
   /// Integrates the dynamic bodies by `dt` and notes the overlapping trigger pairs in `pairs`.
