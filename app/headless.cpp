@@ -10,6 +10,7 @@
 
 #include "app/autoplay.h"
 #include "app/input_timeline.h"
+#include "app/process_clock.h"
 #include "app/run_stats.h"
 #include "app/summary.h"
 #include "engine/scenefile/dump.h"
@@ -38,11 +39,13 @@ int runHeadless(Session& session, const Options& options) {
   const bool realTime = !options.seconds.has_value();
   const double dt = options.frameDt;
   auto nextFrame = wallStart;
+  std::optional<double> startupMs;
   while (!stopRequested) {
     if (options.seconds && world.time() + dt * 0.5 > *options.seconds) break;
     if (timeline) timeline->apply(world, world.time());
     if (bot) bot->update();
     world.frame(options.frameDt);
+    if (!startupMs) startupMs = millisecondsSinceStart();
     stats.observe();
     if (realTime) {
       nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -65,7 +68,10 @@ int runHeadless(Session& session, const Options& options) {
   }
   if (options.summary == "json") {
     const nlohmann::json botCounters = bot ? bot->counters() : nlohmann::json();
-    std::cout << makeSummary(world, stats, wallSeconds, botCounters).dump() << std::endl;
+    nlohmann::json summary = makeSummary(world, stats, wallSeconds, botCounters);
+    // From the program's start to the end of the first simulated frame (navmesh bake included).
+    if (startupMs) summary["startup_ms"] = *startupMs;
+    std::cout << summary.dump() << std::endl;
   }
   return 0;
 }
