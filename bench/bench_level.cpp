@@ -143,9 +143,14 @@ class FactoryLevel {
   std::unique_ptr<engine::World> world_;
 };
 
+// The level changes as it runs (machines work off their inputs, customers come and go), so
+// both sizes are timed over the same stretch of game time: a thousand steps, 20 seconds.
+constexpr benchmark::IterationCount kStateIterations = 1000;
+
 void setCounters(benchmark::State& state, engine::World& world) {
   state.counters["objects"] = static_cast<double>(world.objectCount());
   state.counters["trigger_pairs"] = static_cast<double>(world.physics().overlapCount());
+  state.counters["candidates"] = static_cast<double>(world.physics().candidatePairCount());
   state.counters["tweens"] = static_cast<double>(world.tweens().running());
 }
 
@@ -155,7 +160,7 @@ void BM_LevelPhysicsStep(benchmark::State& state) {
   for (auto _ : state) world.frame(level.step());
   setCounters(state, world);
 }
-BENCHMARK(BM_LevelPhysicsStep)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelPhysicsStep)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
 
 // A frame at 60 frames a second: most frames run no physics step.
 void BM_LevelFrame60(benchmark::State& state) {
@@ -164,7 +169,7 @@ void BM_LevelFrame60(benchmark::State& state) {
   for (auto _ : state) world.frame(1.0f / 60.0f);
   setCounters(state, world);
 }
-BENCHMARK(BM_LevelFrame60)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame60)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
 
 // The trigger pairs of a step: the physics service's fixed step alone.
 void BM_LevelTriggerPairs(benchmark::State& state) {
@@ -174,7 +179,7 @@ void BM_LevelTriggerPairs(benchmark::State& state) {
   for (auto _ : state) physics.fixedStep(level.step());
   setCounters(state, world);
 }
-BENCHMARK(BM_LevelTriggerPairs)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelTriggerPairs)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
 
 // Every input area's per-step tweens: one short rotate per occupied slot, from the pool.
 void BM_LevelInputAreaTweens(benchmark::State& state) {
