@@ -14,14 +14,6 @@ const ColliderInfo& infoOf(const btBroadphaseProxy* proxy) {
   return *static_cast<const ColliderInfo*>(collider->getUserPointer());
 }
 
-// The body a volume moves with: one on its object or on the nearest ancestor that has one.
-const Body* owningBody(const Object& object) {
-  for (const Object* o = &object; o != nullptr; o = o->parent()) {
-    if (const Body* b = o->getComponent<Body>()) return b;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool mayPair(const ColliderInfo& a, const ColliderInfo& b) {
@@ -156,10 +148,7 @@ void BulletWorld::testTrigger(btBroadphasePair& pair, btCollisionDispatcher& dis
   const ColliderInfo& a = infoOf(p0);
   const ColliderInfo& b = infoOf(p1);
   // Volumes that move with one body are parts of one thing and never meet each other.
-  if (const Body* body = owningBody(*a.end.object);
-      body != nullptr && body == owningBody(*b.end.object)) {
-    return;
-  }
+  if (a.mover != nullptr && a.mover == b.mover) return;
   const auto* c0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* c1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
   if (const std::optional<bool> hit =

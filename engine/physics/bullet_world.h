@@ -26,6 +26,9 @@ struct ColliderInfo {
   /// A solid volume of an object that bears a trigger volume of its own: it meets only solid
   /// volumes, and that trigger volume stands for the object in trigger pairs.
   bool solidsOnly = false;
+  /// The body the collider moves with (one on its object or the nearest ancestor), or null;
+  /// colliders that move with one body never meet. Kept current by the owner.
+  const void* mover = nullptr;
 
   bool sameRules(const ColliderInfo& o) const {
     return isStatic == o.isStatic && dynamic == o.dynamic && trigger == o.trigger &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics/body.h"
@@ -53,6 +54,14 @@ ObjectTraits traitsOf(const Object& o) {
   return t;
 }
 
+// The body a volume moves with: one on its object or on the nearest ancestor that has one.
+const Body* owningBody(const Object& object) {
+  for (const Object* o = &object; o != nullptr; o = o->parent()) {
+    if (const Body* b = o->getComponent<Body>()) return b;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 struct Physics::Impl {
@@ -78,6 +87,7 @@ struct Physics::Impl {
     std::size_t seenComponents = 0;
     ObjectTraits traits;
     bool refreshTraits = true;
+    std::uint64_t moverEpoch = 0;  // bodiesEpoch when info.mover was found
   };
 
   struct BodyRecord {
@@ -227,11 +237,18 @@ struct Physics::Impl {
       bullet.remove(r.collider);
       r.place = Place::Out;
     }
+    const bool moved = r.place == Place::Out || fieldsChanged || !r.chain.same(o);
+    // What the volume moves with changes only with its ancestors (a move to another parent
+    // reads as moved) or with bodies coming and going.
+    if (moved || r.moverEpoch != bodiesEpoch) {
+      r.info.mover = owningBody(o);
+      r.moverEpoch = bodiesEpoch;
+    }
     // Static volumes stay asleep in Bullet; they are pushed again only when code did move or
     // scale them after all (a bought machine's pop scales its static zone), which the cheap
     // chain test sees.
-    if (r.place == Place::World && next.isStatic && !fieldsChanged && r.chain.same(o)) return;
-    if (r.place == Place::Out || fieldsChanged || !r.chain.same(o)) {
+    if (r.place == Place::World && next.isStatic && !moved) return;
+    if (moved) {
       const Vec3 scale = o.lossyScale();
       if (r.shape.empty() || fieldsChanged || scale != r.appliedScale) {
         const ShapeSize size = worldShapeSize(v.shape, v.size, scale);
@@ -250,6 +267,7 @@ struct Physics::Impl {
       if (r.place == Place::World) bullet.moved(r.collider);
     }
     if (r.place == Place::Out) {
+      next.mover = r.info.mover;
       r.info = next;
       r.collider.setCollisionShape(r.shape.get());
       int flags = next.isStatic ? btCollisionObject::CF_STATIC_OBJECT
@@ -295,6 +313,7 @@ struct Physics::Impl {
     const VolumeRecord* rep = volumeAt(representative);
     b.info.end =
         PairEnd{b.object->serial(), rep != nullptr ? rep->order : 0, representative, b.object};
+    b.info.mover = owningBody(*b.object);
     b.appliedMass = -1.0f;
     b.rebuild = false;
   }
@@ -423,6 +442,7 @@ struct Physics::Impl {
   std::vector<int> freeVolumes;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<int> freeBodies;
+  std::uint64_t bodiesEpoch = 1;  // counts bodies made and removed
   std::vector<TriggerReport> snapshot;
 };
 
@@ -468,6 +488,7 @@ void Physics::removeVolume(Volume& volume) {
 
 int Physics::addBody(Body& body) {
   Impl& m = *impl_;
+  ++m.bodiesEpoch;
   const int id = Impl::allocate(m.bodies, m.freeBodies);
   Impl::BodyRecord& b = *m.bodyAt(id);
   b.body = &body;
@@ -488,6 +509,7 @@ void Physics::removeBody(Body& body) {
   const int id = body.proxy();
   Impl::BodyRecord* b = m.bodyAt(id);
   if (b == nullptr || b->body != &body) return;
+  ++m.bodiesEpoch;
   if (b->inWorld) m.bullet.remove(*b->rigid);
   for (const int v : b->volumes) {
     Impl::VolumeRecord& r = *m.volumeAt(v);

@@ -251,6 +251,28 @@ TEST(TriggerRules, VolumesThatMoveWithOneBodyDoNotMeet) {
   EXPECT_EQ(journal, std::vector<std::string>{"Carrier enter Loose"});
 }
 
+TEST(TriggerRules, MovingWithOneBodyFollowsNewParentsAndNewBodies) {
+  World world;
+  std::vector<std::string> journal;
+  Object& carrier = makeVolume(world, "Carrier", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+  carrier.addComponent<Body>().isKinematic = true;
+  listen(carrier, journal);
+  Object& loose = makeVolume(world, "Loose", Vec3(0.2f, 0, 0), {Shape::Sphere, Vec3(0.5f), true});
+  Object& cart = makeVolume(world, "Cart", Vec3(5.0f, 0, 0), {Shape::Box, Vec3(2.0f), true});
+  listen(cart, journal);
+  makeVolume(world, "Load", Vec3(5.2f, 0, 0), {Shape::Sphere, Vec3(0.5f), true}, &cart);
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Carrier enter Loose", "Cart enter Load"}));
+
+  // Taken up by the carrier where it lies, and the cart given a body of its own: both now
+  // move with one body, so their pairs end.
+  journal.clear();
+  loose.setParent(&carrier, true);
+  cart.addComponent<Body>().isKinematic = true;
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Carrier exit Loose", "Cart exit Load"}));
+}
+
 TEST(KinematicVolumes, FollowTheirParentsAndScale) {
   World world;
   std::vector<std::string> journal;
