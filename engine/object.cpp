@@ -78,6 +78,8 @@ void Object::setParent(Object* parent, bool keepWorld) {
   parent_ = parent;
   auto& to = parent_ != nullptr ? parent_->children_ : world_->roots_;
   to.push_back(this);
+  // The world transform hangs off a new chain now, even when no local value changes below.
+  markWorldDirty();
 
   if (keepWorld) {
     setPosition(worldPos);
@@ -107,7 +109,46 @@ std::string Object::path() const {
   return parent_->path() + "/" + name_;
 }
 
-void Object::markTransformChanged() { ++transformVersion_; }
+void Object::markTransformChanged() {
+  ++transformVersion_;
+  markWorldDirty();
+}
+
+void Object::markWorldDirty() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  kept_ = 0;
+  ++worldVersion_;
+  for (Object* c : children_) c->markWorldDirty();
+}
+
+void Object::clean() const {
+  // A clean object has clean ancestors: stop at the first one.
+  for (const Object* o = this; o != nullptr && o->worldDirty_; o = o->parent_) {
+    o->worldDirty_ = false;
+  }
+}
+
+// The same formulas, in the same order, as working each value out from the locals up the
+// chain: the kept values are bit for bit what the uncached ones were.
+void Object::keepPosition() const {
+  clean();
+  worldPosition_ = parent_ == nullptr ? localPosition_ : parent_->transformPoint(localPosition_);
+  kept_ |= kPosition;
+}
+
+void Object::keepRotation() const {
+  clean();
+  worldRotation_ =
+      parent_ == nullptr ? localRotation_ : glm::normalize(parent_->rotation() * localRotation_);
+  kept_ |= kRotation;
+}
+
+void Object::keepScale() const {
+  clean();
+  worldScale_ = parent_ == nullptr ? localScale_ : parent_->lossyScale() * localScale_;
+  kept_ |= kScale;
+}
 
 namespace {
 
@@ -141,33 +182,24 @@ void Object::setLocalScale(const Vec3& s) {
 }
 
 Mat4 Object::localToWorld() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.0f), localScale_);
-  return parent_ != nullptr ? parent_->localToWorld() * m : m;
+  if ((kept_ & kMatrix) == 0) {
+    clean();
+    const Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                   glm::scale(Mat4(1.0f), localScale_);
+    localToWorld_ = parent_ != nullptr ? parent_->localToWorld() * m : m;
+    kept_ |= kMatrix;
+  }
+  return localToWorld_;
 }
 
 Mat4 Object::worldToLocal() const { return glm::inverse(localToWorld()); }
-
-Vec3 Object::position() const {
-  if (parent_ == nullptr) return localPosition_;
-  return parent_->transformPoint(localPosition_);
-}
 
 void Object::setPosition(const Vec3& p) {
   setLocalPosition(parent_ == nullptr ? p : parent_->inverseTransformPoint(p));
 }
 
-Quat Object::rotation() const {
-  if (parent_ == nullptr) return localRotation_;
-  return glm::normalize(parent_->rotation() * localRotation_);
-}
-
 void Object::setRotation(const Quat& q) {
   setLocalRotation(parent_ == nullptr ? q : glm::inverse(parent_->rotation()) * q);
-}
-
-Vec3 Object::lossyScale() const {
-  return parent_ == nullptr ? localScale_ : parent_->lossyScale() * localScale_;
 }
 
 Vec3 Object::transformPoint(const Vec3& local) const {
@@ -180,8 +212,6 @@ Vec3 Object::inverseTransformPoint(const Vec3& world) const {
   const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
   return unrotated / localScale_;
 }
-
-Vec3 Object::transformDirection(const Vec3& local) const { return rotation() * local; }
 
 void Object::translate(const Vec3& delta, Space space) {
   if (space == Space::Self) {

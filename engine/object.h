@@ -3,7 +3,12 @@
 //
 // Objects are created, copied and destroyed through their World, which owns them. Children
 // keep their order (the sibling index matters to the game). Transforms are stored local to
-// the parent; world values are derived on request.
+// the parent. World values are derived on request and kept until something above them changes:
+// every object carries a dirty flag, and a dirty object always has dirty descendants and keeps
+// no world value. Changing an object's local transform or its parent marks it and the clean
+// part of its subtree dirty; a world query cleans the object and its ancestors, then works out
+// the value asked for from the parent's (kept in turn), so a query on an unchanged object costs
+// the same at any depth.
 
 #include <cstdint>
 #include <memory>
@@ -83,19 +88,30 @@ class Object {
   void setLocalScale(const Vec3& s);
 
   // World transform.
-  Vec3 position() const;
+  Vec3 position() const {
+    if ((kept_ & kPosition) == 0) keepPosition();
+    return worldPosition_;
+  }
   void setPosition(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if ((kept_ & kRotation) == 0) keepRotation();
+    return worldRotation_;
+  }
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
   void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
   /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if ((kept_ & kScale) == 0) keepScale();
+    return worldScale_;
+  }
   Mat4 localToWorld() const;
   Mat4 worldToLocal() const;
+  /// The full affine map (non-uniform scale under rotation included), applied level by level
+  /// up the hierarchy: it costs one step per ancestor.
   Vec3 transformPoint(const Vec3& local) const;
   Vec3 inverseTransformPoint(const Vec3& world) const;
-  Vec3 transformDirection(const Vec3& local) const;
+  Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 forward() const { return transformDirection(Vec3(0, 0, 1)); }
   Vec3 right() const { return transformDirection(Vec3(1, 0, 0)); }
   Vec3 up() const { return transformDirection(Vec3(0, 1, 0)); }
@@ -103,8 +119,20 @@ class Object {
   void translate(const Vec3& delta, Space space = Space::Self);
   /// Turns so that forward points at `target`.
   void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
-  /// Bumped on every change of this object's local transform (physics follows it).
+  /// Bumped on every change of this object's local transform.
   std::uint32_t transformVersion() const { return transformVersion_; }
+  /// Changes whenever this object's world transform may have changed: a caller that read the
+  /// world transform and noted worldVersion() at that time sees a different worldVersion()
+  /// once the world transform may have changed, whether through its own local transform, an
+  /// ancestor's, or a new parent (either way of re-parenting). Setting a value the transform
+  /// already has (bit for bit), moving unrelated objects, sibling order and activation leave
+  /// it alone. Asking for it counts as reading the world transform: the value returned stands
+  /// for the world transform as it is now, whatever was read before. Physics compares it to
+  /// skip unmoved volumes.
+  std::uint32_t worldVersion() const {
+    if (worldDirty_) clean();
+    return worldVersion_;
+  }
 
   // Components.
   template <class T, class... Args>
@@ -127,6 +155,17 @@ class Object {
   Object(World& world, std::string name, std::uint64_t serial);
   void refreshActiveInHierarchy(bool parentActive);
   void markTransformChanged();
+  // Marks this object and every clean descendant dirty, dropping their kept values; each one
+  // going from clean to dirty takes a new world version. A dirty object's descendants are dirty
+  // already.
+  void markWorldDirty();
+  // Clears the dirty flag of this object and of its dirty ancestors, so that the next change
+  // above reaches it; values are kept only on clean objects.
+  void clean() const;
+  // Work out one world value (cleaning first) and keep it.
+  void keepPosition() const;
+  void keepRotation() const;
+  void keepScale() const;
 
   World* world_;
   HandleSlot* slot_ = nullptr;
@@ -144,6 +183,16 @@ class Object {
   Quat localRotation_ = kIdentityRotation;
   Vec3 localScale_{1.0f};
   std::uint32_t transformVersion_ = 0;
+  // World values as last worked out, each valid while its bit is in kept_. World creates and
+  // copies objects by writing the fields above directly, so a new object starts dirty.
+  static constexpr std::uint8_t kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8;
+  std::uint32_t worldVersion_ = 0;
+  mutable bool worldDirty_ = true;
+  mutable std::uint8_t kept_ = 0;
+  mutable Vec3 worldPosition_{0.0f};
+  mutable Quat worldRotation_ = kIdentityRotation;
+  mutable Vec3 worldScale_{1.0f};
+  mutable Mat4 localToWorld_{1.0f};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

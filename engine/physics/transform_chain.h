@@ -1,8 +1,8 @@
 #pragma once
-// Remembers the transform versions of an object and its ancestors, so physics can tell
-// cheaply whether the object's world transform may have changed since it last looked.
+// Remembers an object's world version, so physics can tell cheaply whether the object's world
+// transform may have changed since it last looked: one comparison at any depth, since a change
+// anywhere up the hierarchy (or a new parent) gives the object a new world version.
 
-#include <array>
 #include <cstdint>
 
 #include "engine/object.h"
@@ -11,38 +11,28 @@ namespace engine {
 
 class TransformChain {
  public:
-  /// True when neither the object nor any ancestor changed its local transform, and the
-  /// ancestors are the same, since take(). Deep hierarchies always read as changed.
+  /// True when the object's world transform cannot have changed since take() was given the
+  /// same object.
   bool same(const Object& object) const {
-    int i = 0;
-    for (const Object* o = &object; o != nullptr; o = o->parent(), ++i) {
-      if (i >= depth_ || objects_[i] != o || versions_[i] != o->transformVersion()) return false;
-    }
-    return i == depth_;
+    return object_ == &object && serial_ == object.serial() && version_ == object.worldVersion();
   }
 
-  /// Records the object's chain as it is now.
+  /// Records the object's world transform as it is now. Asking for worldVersion() counts as
+  /// reading the world transform, so any later change shows, whether read in between or not.
   void take(const Object& object) {
-    int i = 0;
-    for (const Object* o = &object; o != nullptr; o = o->parent(), ++i) {
-      if (i == kMaxDepth) {
-        depth_ = -1;
-        return;
-      }
-      objects_[i] = o;
-      versions_[i] = o->transformVersion();
-    }
-    depth_ = i;
+    version_ = object.worldVersion();
+    object_ = &object;
+    serial_ = object.serial();
   }
 
-  /// Forgets the chain: the next same() is false.
-  void clear() { depth_ = -1; }
+  /// Forgets the object: the next same() is false.
+  void clear() { object_ = nullptr; }
 
  private:
-  static constexpr int kMaxDepth = 8;
-  std::array<const Object*, kMaxDepth> objects_{};
-  std::array<std::uint32_t, kMaxDepth> versions_{};
-  int depth_ = -1;
+  // The serial guards against a new object at the address of a destroyed one.
+  const Object* object_ = nullptr;
+  std::uint64_t serial_ = 0;
+  std::uint32_t version_ = 0;
 };
 
 }  // namespace engine
