@@ -9,7 +9,7 @@
 namespace engine {
 
 Object::Object(World& world, std::string name, std::uint64_t serial)
-    : world_(&world), serial_(serial), name_(std::move(name)) {}
+    : serial_(serial), world_(&world), name_(std::move(name)) {}
 
 Object::~Object() = default;
 

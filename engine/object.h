@@ -167,33 +167,36 @@ class Object {
   void keepRotation() const;
   void keepScale() const;
 
-  World* world_;
+  // What the per-step walks read of every object (physics, ticks, finds) comes first, so
+  // that it shares one or two cache lines.
   HandleSlot* slot_ = nullptr;
   std::uint64_t serial_;
-  std::string name_;
-  std::string tag_ = "Untagged";
+  Object* parent_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool static_ = false;
   bool destroyPending_ = false;
   bool template_ = false;
-  Object* parent_ = nullptr;
+  // World values as last worked out, each valid while its bit is in kept_. World creates and
+  // copies objects by writing the local transform directly, so a new object starts dirty.
+  mutable bool worldDirty_ = true;
+  mutable std::uint8_t kept_ = 0;
+  std::uint32_t worldVersion_ = 0;
+  static constexpr std::uint8_t kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8;
+
+  World* world_;
+  std::string name_;
+  std::string tag_ = "Untagged";
   std::vector<Object*> children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = kIdentityRotation;
   Vec3 localScale_{1.0f};
   std::uint32_t transformVersion_ = 0;
-  // World values as last worked out, each valid while its bit is in kept_. World creates and
-  // copies objects by writing the fields above directly, so a new object starts dirty.
-  static constexpr std::uint8_t kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8;
-  std::uint32_t worldVersion_ = 0;
-  mutable bool worldDirty_ = true;
-  mutable std::uint8_t kept_ = 0;
   mutable Vec3 worldPosition_{0.0f};
   mutable Quat worldRotation_ = kIdentityRotation;
   mutable Vec3 worldScale_{1.0f};
   mutable Mat4 localToWorld_{1.0f};
-  std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace engine

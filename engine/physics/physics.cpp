@@ -67,27 +67,30 @@ const Body* owningBody(const Object& object) {
 struct Physics::Impl {
   enum class Place { Out, World, InBody };
 
+  // What the per-step check of an unchanged volume reads comes first; Bullet's collider and
+  // shape, large and touched only when the volume moves or changes, last.
   struct VolumeRecord {
     Volume* volume = nullptr;
     Object* object = nullptr;
-    int order = 0;
-    int body = -1;
-    VolumeShape shape;
-    btCollisionObject collider;
-    ColliderInfo info;
     Place place = Place::Out;
+    int body = -1;
+    bool refreshTraits = true;
     // Fields and object state as last applied.
+    bool appliedTrigger = false;
+    bool appliedStatic = false;  // the object's static flag when the collider joined
     Shape appliedShape = Shape::Box;
     Vec3 appliedSize{0.0f};
     Vec3 appliedCenter{0.0f};
-    bool appliedTrigger = false;
+    std::size_t seenComponents = 0;
+    std::uint64_t moverEpoch = 0;  // bodiesEpoch when info.mover was found
+    TransformChain chain;
+    int order = 0;
+    ObjectTraits traits;
     Vec3 appliedScale{0.0f};
     Vec3 offset{0.0f};  // the centre in the object's axes, scaled
-    TransformChain chain;
-    std::size_t seenComponents = 0;
-    ObjectTraits traits;
-    bool refreshTraits = true;
-    std::uint64_t moverEpoch = 0;  // bodiesEpoch when info.mover was found
+    ColliderInfo info;
+    VolumeShape shape;
+    btCollisionObject collider;
   };
 
   struct BodyRecord {
@@ -177,6 +180,22 @@ struct Physics::Impl {
     }
     b.dynamic = dynamic;
     b.rebuild = true;
+  }
+
+  // True when a volume in the world can only come out of syncVolume as it went in: it takes
+  // part, its fields, components, static flag and bodies are as they were, and its object
+  // did not move. Most volumes on most steps; this keeps their check to a few loads.
+  bool unchanged(const VolumeRecord& r) const {
+    if (r.place != Place::World || r.refreshTraits || r.moverEpoch != bodiesEpoch) return false;
+    const Volume& v = *r.volume;
+    const Object& o = *r.object;
+    if (!takesPart(v) || r.seenComponents != o.components().size()) return false;
+    if (v.isTrigger != r.appliedTrigger || v.shape != r.appliedShape || v.size != r.appliedSize ||
+        v.center != r.appliedCenter || o.isStatic() != r.appliedStatic) {
+      return false;
+    }
+    if (!v.isTrigger && r.body >= 0 && bodyAt(r.body)->dynamic) return false;
+    return r.chain.same(o);
   }
 
   void syncVolume(VolumeRecord& r, int id) {
@@ -269,6 +288,7 @@ struct Physics::Impl {
     if (r.place == Place::Out) {
       next.mover = r.info.mover;
       r.info = next;
+      r.appliedStatic = o.isStatic();
       r.collider.setCollisionShape(r.shape.get());
       int flags = next.isStatic ? btCollisionObject::CF_STATIC_OBJECT
                                 : btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -422,7 +442,8 @@ struct Physics::Impl {
       if (b) syncBodyState(*b);
     }
     for (std::size_t i = 0; i < volumes.size(); ++i) {
-      if (volumes[i]) syncVolume(*volumes[i], static_cast<int>(i));
+      VolumeRecord* r = volumes[i].get();
+      if (r != nullptr && !unchanged(*r)) syncVolume(*r, static_cast<int>(i));
     }
     for (auto& b : bodies) {
       if (b) syncBody(*b, dt);
