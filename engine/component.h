@@ -14,9 +14,13 @@
 // in creation order. Every game component derives from Component and nothing else.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/handle.h"
@@ -73,10 +77,43 @@ class Component {
   bool created_ = false;
 };
 
+namespace detail {
+
+// dynamic_cast<T*>(component), remembered per concrete class: whether a class is a T, and
+// where in it the T lies, depends on the class alone. Component searches run on every step
+// (the body a volume moves with, a component a tick reads) over objects whose components
+// are mostly not the one sought, and a dynamic_cast that fails walks the class's bases
+// comparing type names. Here a class met before costs one table probe. The table is per
+// thread and direct-mapped on the class's type_info; a class that lands on another's entry
+// takes it over, so an answer is never wrong, at worst worked out again.
+template <class T>
+T* componentCast(Component* component) {
+  static constexpr std::ptrdiff_t kNotT = std::numeric_limits<std::ptrdiff_t>::min();
+  static constexpr std::size_t kEntries = 64;
+  struct Known {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = kNotT;
+  };
+  thread_local Known known[kEntries];
+
+  const std::type_info* type = &typeid(*component);
+  Known& k = known[(reinterpret_cast<std::uintptr_t>(type) >> 4) % kEntries];
+  char* const base = reinterpret_cast<char*>(component);
+  if (k.type != type) {
+    T* const t = dynamic_cast<T*>(component);
+    k.type = type;
+    k.offset = t != nullptr ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - base
+                            : kNotT;
+  }
+  return k.offset == kNotT ? nullptr : static_cast<T*>(static_cast<void*>(base + k.offset));
+}
+
+}  // namespace detail
+
 template <class T>
 T* Object::getComponent() const {
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (T* t = detail::componentCast<T>(c.get())) return t;
   }
   return nullptr;
 }
@@ -85,7 +122,7 @@ template <class T>
 std::vector<T*> Object::getComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (T* t = detail::componentCast<T>(c.get())) out.push_back(t);
   }
   return out;
 }

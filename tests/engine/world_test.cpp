@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/world.h"
@@ -64,6 +65,41 @@ struct Killer : Component {
   }
   void onFrame() override { seenDuringFrame = static_cast<bool>(target); }
 };
+
+// For the lookups: a hundred classes, more than the lookup's memory of classes has entries,
+// so that some share one; a class whose Component part does not start the object; a
+// derived class.
+template <int N>
+struct Numbered : Component {
+  static constexpr std::string_view kTypeName = "Numbered";
+  template <class V>
+  void fields(V&) {}
+};
+
+struct Marker {
+  virtual ~Marker() = default;
+  int mark = 7;
+};
+
+struct MarkedQuiet : Marker, Component {
+  static constexpr std::string_view kTypeName = "MarkedQuiet";
+  template <class V>
+  void fields(V&) {}
+};
+
+struct LouderQuiet : Quiet {
+  static constexpr std::string_view kTypeName = "LouderQuiet";
+};
+
+template <int... N>
+std::vector<Component*> addNumbered(Object& o, std::integer_sequence<int, N...>) {
+  return {&o.addComponent<Numbered<N>>()...};
+}
+
+template <int... N>
+int numberedFound(const Object& o, const std::vector<Component*>& added, std::integer_sequence<int, N...>) {
+  return ((o.getComponent<Numbered<N>>() == added[N] ? 1 : 0) + ...);
+}
 
 TEST(ComponentType, KnowsWhichHooksAClassOverrides) {
   EXPECT_EQ(componentType<Recorder>().hooks, kHookPhysics | kHookFrame | kHookQuit);
@@ -173,6 +209,39 @@ TEST(Copy, CopiesTheTreeAndRemapsInnerReferences) {
   Object& under = world.instantiate(tmpl, &outside);
   EXPECT_EQ(under.parent(), &outside);
   EXPECT_EQ(under.localPosition(), tmpl.localPosition());
+}
+
+// Lookups remember per class what they found out; every answer, first or remembered, must
+// be dynamic_cast's.
+TEST(Lookup, FindsWhatDynamicCastFindsTheFirstTimeAndEveryTimeAfter) {
+  World world;
+  constexpr auto kNumbers = std::make_integer_sequence<int, 100>();
+  Object& many = world.createObject("many");
+  const std::vector<Component*> numbered = addNumbered(many, kNumbers);
+  Object& marked = world.createObject("marked");
+  MarkedQuiet& markedQuiet = marked.addComponent<MarkedQuiet>();
+  ASSERT_NE(static_cast<void*>(&markedQuiet), static_cast<void*>(static_cast<Component*>(&markedQuiet)));
+  Object& pair = world.createObject("pair");
+  Quiet& quiet = pair.addComponent<Quiet>();
+  LouderQuiet& louder = pair.addComponent<LouderQuiet>();
+  Object& loud = world.createObject("loud");
+  LouderQuiet& onlyLouder = loud.addComponent<LouderQuiet>();
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(numberedFound(many, numbered, kNumbers), 100);
+    EXPECT_EQ(many.getComponent<Quiet>(), nullptr);
+    EXPECT_EQ(many.getComponent<Marker>(), nullptr);
+    EXPECT_EQ(marked.getComponent<MarkedQuiet>(), &markedQuiet);
+    ASSERT_EQ(marked.getComponent<Marker>(), static_cast<Marker*>(&markedQuiet));
+    EXPECT_EQ(marked.getComponent<Marker>()->mark, 7);
+    EXPECT_EQ(marked.getComponent<Quiet>(), nullptr);
+    EXPECT_EQ(pair.getComponent<Quiet>(), &quiet);
+    EXPECT_EQ(pair.getComponent<LouderQuiet>(), &louder);
+    EXPECT_EQ(pair.getComponents<Quiet>(), (std::vector<Quiet*>{&quiet, &louder}));
+    EXPECT_EQ(loud.getComponent<Quiet>(), &onlyLouder);
+    EXPECT_EQ(loud.getComponent<Numbered<0>>(), nullptr);
+  }
 }
 
 TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndNullsHandles) {
