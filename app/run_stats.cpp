@@ -36,16 +36,31 @@ RunStats::RunStats(engine::World& world) : world_(world) {
     // Named by what the scene calls the bought group, or the shelf zone's price key: the
     // things bought themselves are often all called alike ("Makine", "Raf").
     if (const auto* activation = o.getComponent<game::BedelOdendiScripti>()) {
-      unlocks_.push_back({game::keys::bought(activation->_makinePlayerPrefAdi), o.name(), "generic", false});
+      unlocks_.push_back({StoredInt(game::keys::bought(activation->_makinePlayerPrefAdi)),
+                          o.name(), "generic", false});
     }
     if (const auto* shelf = o.getComponent<game::ReyonKontrol>()) {
-      unlocks_.push_back({game::keys::shelfOpened(shelf->_reyonAdi), shelf->_reyonAdi, "shelf", false});
+      unlocks_.push_back(
+          {StoredInt(game::keys::shelfOpened(shelf->_reyonAdi)), shelf->_reyonAdi, "shelf", false});
     }
     if (auto* truck = o.getComponent<game::KamyonTetikleme>(); truck != nullptr && truck->_kamyonNo != 1) {
       trucks_.push_back({truck, "truck " + std::to_string(truck->_kamyonNo), truck->_gitti});
     }
   });
-  lowestMoney_ = world.store().getInt(game::keys::kMoney);
+  money_ = StoredInt(std::string(game::keys::kMoney));
+  lowestMoney_ = read(money_);
+}
+
+int RunStats::read(StoredInt& stored) const {
+  if (stored.value == nullptr) {
+    const engine::Store& store = world_.store();
+    const std::size_t keys = store.values().size();
+    if (keys == stored.keysAtLastLook) return 0;
+    stored.keysAtLastLook = keys;
+    stored.value = store.findInt(stored.key);
+    if (stored.value == nullptr) return 0;
+  }
+  return *stored.value;
 }
 
 void RunStats::noteCustomer(engine::Object& shoe) {
@@ -68,6 +83,14 @@ void RunStats::watchBag(Bag& bag) {
   };
   if (const auto* player = bag.player.get()) take(*player);
   if (const auto* worker = bag.worker.get()) take(*worker);
+  // Most frames a bag holds just what it held: then nothing was handed over.
+  const auto same = [](const Carried& now, const Carried& before) {
+    return now.item == before.item && now.kind == before.kind;
+  };
+  if (std::equal(carriedNow_.begin(), carriedNow_.end(), bag.carried.begin(), bag.carried.end(),
+                 same)) {
+    return;
+  }
   // Only a hand-over takes an item out of a kind list; a bag holds a dozen at most.
   for (const Carried& before : bag.carried) {
     const bool stillThere = std::any_of(carriedNow_.begin(), carriedNow_.end(),
@@ -79,7 +102,7 @@ void RunStats::watchBag(Bag& bag) {
 
 void RunStats::observe() {
   const double now = world_.time();
-  const int money = world_.store().getInt(game::keys::kMoney);
+  const int money = read(money_);
   lowestMoney_ = std::min(lowestMoney_, money);
   if (money % kBundleValue != 0) moneyInTens_ = false;
 
@@ -121,7 +144,7 @@ void RunStats::observe() {
   }
 
   for (Unlock& u : unlocks_) {
-    const bool done = world_.store().getInt(u.key) == 1;
+    const bool done = read(u.key) == 1;
     if (done && !u.done && !baseline_) bought_.push_back({u.name, u.zone, now});
     u.done = done;
   }

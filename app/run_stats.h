@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -84,8 +85,17 @@ class RunStats {
     engine::Ref<game::ClientHareket> customer;
     bool paid = false;
   };
-  struct Unlock {
+  // A store value read after every frame, through the place the store keeps it in rather
+  // than a lookup by key each time. A key not written yet is looked for again only once the
+  // store holds more keys than at the last look.
+  struct StoredInt {
+    explicit StoredInt(std::string k = {}) : key(std::move(k)) {}
     std::string key;
+    const int* value = nullptr;
+    std::size_t keysAtLastLook = 0;
+  };
+  struct Unlock {
+    StoredInt key;
     std::string name;
     std::string zone;
     bool done = false;
@@ -96,11 +106,13 @@ class RunStats {
     bool away = false;
   };
 
+  int read(StoredInt& stored) const;
   void noteCustomer(engine::Object& shoe);
   void watchBag(Bag& bag);
 
   engine::World& world_;
   bool baseline_ = true;
+  StoredInt money_;
   std::vector<Bundle> bundles_;
   std::vector<Bag> bags_;
   std::vector<Slot> shelfSlots_;

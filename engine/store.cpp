@@ -23,7 +23,7 @@ constexpr int kBusyTimeoutMs = 100;
 constexpr const char* kUpsertSql =
     "INSERT INTO progress(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
-using Values = std::unordered_map<std::string, int>;
+using Values = Store::Values;
 
 struct CloseDb {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -406,8 +406,7 @@ Store::Store(const std::string& path, std::function<void(const std::string&)> re
 Store::~Store() { commit(); }
 
 const Store::Entry* Store::find(std::string_view key) const {
-  lookupKey_.assign(key);
-  const auto it = values_.find(lookupKey_);
+  const auto it = values_.find(key);
   return it == values_.end() ? nullptr : &*it;
 }
 
@@ -417,6 +416,11 @@ int Store::getInt(std::string_view key) const {
 }
 
 bool Store::hasKey(std::string_view key) const { return find(key) != nullptr; }
+
+const int* Store::findInt(std::string_view key) const {
+  const Entry* entry = find(key);
+  return entry ? &entry->second : nullptr;
+}
 
 void Store::setInt(std::string_view key, int value) {
   lookupKey_.assign(key);

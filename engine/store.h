@@ -20,7 +20,15 @@ namespace engine {
 
 class Store {
  public:
-  using Entry = std::unordered_map<std::string, int>::value_type;
+  // Hashed and compared as string_view too, so a read by key builds no string.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  using Values = std::unordered_map<std::string, int, KeyHash, std::equal_to<>>;
+  using Entry = Values::value_type;
   enum class CommitStage {
     Writing,  // the changes are about to be written in one transaction
     Written,  // that transaction is committed (it survives the process being killed)
@@ -50,6 +58,10 @@ class Store {
   void setInt(std::string_view key, int value);
   /// True once `key` has been written (now or in an earlier run), whatever its value.
   bool hasKey(std::string_view key) const;
+  /// Where the value under `key` is kept, or null while `key` was never written. For a reader
+  /// that looks at a value after every frame without a lookup each time: keys are never
+  /// removed, so the place stays valid and holds the current value for the store's life.
+  const int* findInt(std::string_view key) const;
 
   /// Writes the changes since the last commit in one transaction. Nothing changed: no-op,
   /// not counted. In memory the changes are simply accepted and counted. When the write
@@ -63,7 +75,7 @@ class Store {
   /// Number of commits that wrote changes so far (for tests and benchmarks).
   std::uint64_t commits() const { return commits_; }
   /// Every key and value, for dumps and checks.
-  const std::unordered_map<std::string, int>& values() const { return values_; }
+  const Values& values() const { return values_; }
 
  private:
   struct Db;
@@ -73,12 +85,12 @@ class Store {
   void compactDirty();
 
   std::unique_ptr<Db> db_;
-  std::unordered_map<std::string, int> values_;
+  Values values_;
   // Entries changed since the last commit; map nodes never move and keys are never erased,
   // so pointers stay valid. May hold repeats until compacted.
   std::vector<const Entry*> dirty_;
-  // Lookup buffer, so reads by string_view do not allocate a key each time.
-  mutable std::string lookupKey_;
+  // Key buffer, so writes by string_view do not allocate a key each time.
+  std::string lookupKey_;
   std::uint64_t commits_ = 0;
   CommitObserver observer_;
 };

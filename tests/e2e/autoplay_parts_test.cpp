@@ -1,5 +1,5 @@
-// The autoplay bot's legs (BotMover) and what it reads off the screen (BotView), on small
-// worlds built in code.
+// The autoplay bot's legs (BotMover), what it reads off the screen (BotView) and the run's
+// statistics (RunStats), on small worlds built in code.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,15 @@
 
 #include "app/bot_mover.h"
 #include "app/bot_view.h"
+#include "app/run_stats.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
+#include "game/core/keys.h"
+#include "game/economy/BedelOdendiScripti.h"
 
 namespace {
 
@@ -21,6 +24,39 @@ using engine::Vec2;
 using engine::Vec3;
 
 float horizontal(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+// The stats read "Money" and the bought flags after every frame through the places the store
+// keeps them in; on a fresh save none of those keys exists when the stats are made.
+TEST(RunStatsTest, KeysWrittenOnlyAfterTheStatsWereMadeAreSeen) {
+  engine::World world;
+  engine::Object& group = world.createObject("Hat2");
+  group.addComponent<game::BedelOdendiScripti>()._makinePlayerPrefAdi = "Hat2Makine";
+  app::RunStats stats(world);
+  engine::Store& store = world.store();
+  stats.observe();
+
+  store.setInt("Unrelated", 1);
+  world.frame(0.02f);
+  stats.observe();
+  EXPECT_TRUE(stats.bought().empty());
+
+  store.setInt(game::keys::bought("Hat2Makine"), 1);
+  store.setInt(game::keys::kMoney, 30);
+  world.frame(0.02f);
+  stats.observe();
+  ASSERT_EQ(stats.bought().size(), 1u);
+  EXPECT_EQ(stats.bought()[0].name, "Hat2");
+  EXPECT_EQ(stats.bought()[0].zone, "generic");
+  EXPECT_TRUE(stats.moneyAlwaysInTens());
+
+  for (int i = 0; i < 2000; ++i) store.setInt("Filler" + std::to_string(i), i);
+  store.setInt(game::keys::kMoney, -15);
+  world.frame(0.02f);
+  stats.observe();
+  EXPECT_EQ(stats.lowestMoney(), -15) << "the kept place follows the value as the store grows";
+  EXPECT_FALSE(stats.moneyAlwaysInTens());
+  EXPECT_EQ(stats.bought().size(), 1u) << "a purchase is counted once";
+}
 
 TEST(BotViewTest, ReadsThePriceOnlyFromADollarAndAWholeNumber) {
   const struct {

@@ -105,6 +105,27 @@ TEST(StoreMemory, MissingKeysReadZeroAndWrittenKeysReadBack) {
   EXPECT_EQ(store.values().size(), 3u);
 }
 
+// A reader keeps the place of a value and reads it after every frame: the place must follow
+// later writes and survive the map growing (rehashing) under it.
+TEST(StoreMemory, AFoundPlaceFollowsWritesWhileTheStoreGrows) {
+  Store store;
+  EXPECT_EQ(store.findInt("Money"), nullptr) << "never written";
+  store.setInt("Money", 40);
+  const int* money = store.findInt("Money");
+  ASSERT_NE(money, nullptr);
+  EXPECT_EQ(*money, 40);
+
+  for (int i = 0; i < 5000; ++i) store.setInt("Fabrika" + std::to_string(i), i);
+  store.setInt("Money", 70);
+  store.commit();
+  EXPECT_EQ(store.findInt("Money"), money) << "the place does not move";
+  EXPECT_EQ(*money, 70);
+  store.setInt("Money", 0);
+  EXPECT_EQ(*money, 0);
+  EXPECT_EQ(*store.findInt("Fabrika4999"), 4999);
+  EXPECT_EQ(store.findInt("Fabrika5000"), nullptr);
+}
+
 TEST(StoreMemory, CommitCountsOnlyWhenSomethingChanged) {
   Store store;
   store.commit();
