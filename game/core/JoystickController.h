@@ -7,8 +7,11 @@
 #include "engine/component.h"
 #include "engine/physics/body.h"
 #include "engine/ui/floating_joystick.h"
+#include "game/core/CachedComponent.h"
 
 namespace game {
+
+class ObjeToplamaPlayer;
 
 class JoystickController : public engine::Component {
  public:
@@ -36,6 +39,9 @@ class JoystickController : public engine::Component {
 
  private:
   void chooseAnimation(bool moves, int carried);
+
+  // The character's bag, whose load picks the carrying animations on every tick.
+  CachedComponent<ObjeToplamaPlayer> bag_;
 };
 
 }  // namespace game

@@ -23,11 +23,6 @@ void turnAboutZ(engine::Object& object, float degrees) {
   object.setEulerAngles({e.x, e.y, e.z + degrees});
 }
 
-void setTextureOffset(const engine::Ref<engine::Object>& belt, float u) {
-  if (!belt) return;
-  if (auto* renderer = belt->getComponent<engine::Renderer>()) renderer->textureOffset = {u, 0.0f};
-}
-
 }  // namespace
 
 void MakineAnimasyonlari::onStart() {
@@ -55,8 +50,8 @@ void MakineAnimasyonlari::animationStep() {
 
 void MakineAnimasyonlari::scrollBelts() {
   _bandHizi += kBeltStep;
-  setTextureOffset(_ustBant, _bandHizi);
-  setTextureOffset(_altBant, _bandHizi);
+  if (auto* renderer = ustBantRenderer_.on(_ustBant)) renderer->textureOffset = {_bandHizi, 0.0f};
+  if (auto* renderer = altBantRenderer_.on(_altBant)) renderer->textureOffset = {_bandHizi, 0.0f};
 }
 
 void MakineAnimasyonlari::turnGears() {

@@ -9,6 +9,11 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "game/core/CachedComponent.h"
+
+namespace engine {
+class Renderer;
+}
 
 namespace game {
 
@@ -70,6 +75,10 @@ class MakineAnimasyonlari : public engine::Component {
   void turnGears();
   void pumpBellows();
   void setBellowsScales();
+
+  // The belts' Renderers, whose texture offset every step scrolls.
+  CachedComponent<engine::Renderer> ustBantRenderer_;
+  CachedComponent<engine::Renderer> altBantRenderer_;
 };
 
 }  // namespace game

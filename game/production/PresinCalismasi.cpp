@@ -75,18 +75,15 @@ void PresinCalismasi::onFrame() {
   takeInputs();
 }
 
+// Only the outcome is written: a row whose first slots are taken would otherwise show the
+// warning and hide it again within the same tick, and every showing makes the world look
+// over the components still waiting for their start.
 void PresinCalismasi::scanOutput() {
-  for (const engine::Ref<engine::Object>& slot : _cikisSirasi) {
-    if (isFree(slot.get())) {
-      _cikisStackAlan = true;
-      if (_uyariUnlemObj) _uyariUnlemObj->setActive(false);
-      setAnimationRunning(true);
-      return;
-    }
-    _cikisStackAlan = false;
-    if (_uyariUnlemObj) _uyariUnlemObj->setActive(true);
-    setAnimationRunning(false);
-  }
+  if (_cikisSirasi.empty()) return;
+  const bool free = firstFreeSlot(_cikisSirasi) != nullptr;
+  _cikisStackAlan = free;
+  if (_uyariUnlemObj) _uyariUnlemObj->setActive(!free);
+  setAnimationRunning(free);
 }
 
 void PresinCalismasi::takeInputs() {
@@ -235,10 +232,7 @@ void PresinCalismasi::moveCarrierTo(const engine::Ref<engine::Object>& point, fl
 }
 
 void PresinCalismasi::setAnimationRunning(bool running) {
-  if (!_MakineAnimasyonScripti) return;
-  if (auto* animation = _MakineAnimasyonScripti->getComponent<MakineAnimasyonlari>()) {
-    animation->_animCalisma = running;
-  }
+  if (auto* animation = animation_.on(_MakineAnimasyonScripti)) animation->_animCalisma = running;
 }
 
 // The tutorial may be missing from a scene; the step is then left unshown and its key

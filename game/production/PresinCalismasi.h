@@ -14,8 +14,11 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "game/core/CachedComponent.h"
 
 namespace game {
+
+class MakineAnimasyonlari;
 
 class PresinCalismasi : public engine::Component {
  public:
@@ -113,6 +116,8 @@ class PresinCalismasi : public engine::Component {
   // Set when the finish point found no free output slot; the drop is tried again each
   // frame tick until one frees up.
   bool _urunBekliyor = false;
+  // The MakineAnimasyonlari on `_MakineAnimasyonScripti`, written on every frame tick.
+  CachedComponent<MakineAnimasyonlari> animation_;
 };
 
 }  // namespace game

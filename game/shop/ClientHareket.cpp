@@ -139,7 +139,7 @@ void ClientHareket::KasaBul() {
   for (int k = 0; k < static_cast<int>(ai->KasaPointleri.size()); ++k) {
     engine::Object* desk = entry(ai->KasaPointleri, k);
     if (desk == nullptr || !desk->activeSelf()) continue;
-    siraDoluluk* occupancy = desk->getComponent<siraDoluluk>();
+    siraDoluluk* occupancy = occupancyOf(k, *desk);
     if (occupancy == nullptr) continue;
     if (occupancy->doluMu) {
       if (engine::NavAgent* agent = _agent.get()) agent->setEnabled(false);
@@ -258,6 +258,12 @@ engine::Sequence ClientHareket::Kasadayiz() {
 
 void ClientHareket::Kolile() {
   if (engine::Object* shoe = _alinacakAyakkabiObjesi.get()) shoe_looks::box(*shoe);
+}
+
+siraDoluluk* ClientHareket::occupancyOf(int k, const engine::Object& desk) {
+  const auto index = static_cast<std::size_t>(k);
+  if (deskOccupancy_.size() <= index) deskOccupancy_.resize(index + 1);
+  return deskOccupancy_[index].on(&desk);
 }
 
 engine::Object* ClientHareket::pathPoint(int index) const {

@@ -22,10 +22,12 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/body.h"
 #include "engine/sequence.h"
+#include "game/core/CachedComponent.h"
 
 namespace game {
 
 class ClientAI;
+class siraDoluluk;
 
 class ClientHareket : public engine::Component {
  public:
@@ -130,6 +132,8 @@ class ClientHareket : public engine::Component {
   /// Does nothing.
   void yerBulma() {}
 
+  /// The occupancy flag of desk point `k` (the spawner's `KasaPointleri` entry `desk`).
+  siraDoluluk* occupancyOf(int k, const engine::Object& desk);
   engine::Object* pathPoint(int index) const;
   engine::Object* queuePoint() const;
   engine::Object* deskPoint(int k) const;
@@ -143,6 +147,8 @@ class ClientHareket : public engine::Component {
   void applyWalkingFlags() const;
 
   engine::Ref<engine::Body> body_;
+  // By desk index; the search for a free desk reads them on every frame tick while waiting.
+  std::vector<CachedComponent<siraDoluluk>> deskOccupancy_;
   bool leavesEmptyHanded_ = false;
   bool holdsDesk_ = false;
   bool paymentStarted_ = false;

@@ -85,6 +85,24 @@ TEST_F(Animations, BeltsScrollAndGearsTurnOneStepPerPhysicsTick) {
   EXPECT_EQ(anim._timer, 0.0f);
 }
 
+TEST_F(Animations, TheBeltScrolledIsTheOneNamedNow) {
+  start(false);
+  steps(10);
+  engine::Renderer& spare = addBelt("SpareBelt");
+  anim._ustBant = spare.object();
+  steps(10);
+  EXPECT_NEAR(upper.textureOffset.x, 0.10f, 1e-4f) << "the belt named before stays put";
+  EXPECT_NEAR(spare.textureOffset.x, 0.20f, 1e-4f);
+
+  world.destroy(spare.object());
+  world.destroy(lower.object());
+  steps(10);
+  EXPECT_NEAR(anim._bandHizi, 0.30f, 1e-4f) << "steps go on without belts";
+  anim._ustBant = upper.object();
+  steps(1);
+  EXPECT_NEAR(upper.textureOffset.x, 0.31f, 1e-4f);
+}
+
 TEST_F(Animations, NothingMovesWhileStoppedOrTheGameIsNotRunning) {
   start(true);
   steps(5);

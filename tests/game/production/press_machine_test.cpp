@@ -369,6 +369,31 @@ TEST(PressMachine, AFullOutputRowShowsTheWarningAndStopsTheMachine) {
   EXPECT_EQ(m.carrier.childCount(), 1u);
 }
 
+// The run flag goes to whatever animation object the field names at the time, also after
+// it was pointed elsewhere or its object went.
+TEST(PressMachine, TheRunFlagGoesToTheAnimationObjectNamedNow) {
+  PressMachine m({});
+  m.startGame();
+  m.run(0.1f);
+  EXPECT_FALSE(m.anim._animCalisma) << "an idle machine stops its animation";
+
+  MakineAnimasyonlari& other =
+      m.world.createObject("OtherAnim", &m.machine).addComponent<MakineAnimasyonlari>();
+  other._animCalisma = true;
+  m.anim._animCalisma = true;
+  m.press._MakineAnimasyonScripti = other.object();
+  m.run(0.1f);
+  EXPECT_FALSE(other._animCalisma);
+  EXPECT_TRUE(m.anim._animCalisma) << "the one named before is left alone";
+
+  m.world.destroy(other.object());
+  m.run(0.1f);
+  EXPECT_TRUE(m.anim._animCalisma);
+  m.press._MakineAnimasyonScripti = m.anim.object();
+  m.run(0.1f);
+  EXPECT_FALSE(m.anim._animCalisma);
+}
+
 struct IdleCase {
   const char* name;
   bool emptyOutputList;

@@ -153,6 +153,27 @@ TEST_F(CustomerAtDesk, AWaitingCustomerTakesAFreedDeskOnTheNextFrameTick) {
   EXPECT_FALSE(c._kasayaGit);
 }
 
+// The waiting search reads each desk's occupancy on every frame tick; a desk point that the
+// spawner lists anew is read anew.
+TEST_F(CustomerAtDesk, AWaitingCustomerReadsADeskPointPutInTheListsPlace) {
+  ClientHareket& c = customerFor(0);
+  for (const Desk& d : shop.desks) d.occupancy->doluMu = true;
+  ASSERT_FALSE(toShelf(c));
+  shop.frames(2);
+  ASSERT_TRUE(c._kasaAriyor);
+
+  engine::Object& point = shop.world.createObject("NewDesk");
+  point.setPosition({3, 0, -4});
+  siraDoluluk& occupancy = point.addComponent<siraDoluluk>();
+  shop.spawner->KasaPointleri[1] = point;
+  shop.frames(1);
+  EXPECT_TRUE(c.holdsDesk());
+  EXPECT_EQ(c._kasaNumber, 1);
+  EXPECT_TRUE(occupancy.doluMu);
+  EXPECT_TRUE(shop.desks[1].occupancy->doluMu) << "the desk no longer listed is left as it was";
+  EXPECT_EQ(c._alinacakAyakkabiObjesi->parent(), carryPoint(c));
+}
+
 // One frame's view of a paying customer, its shoe and its desk.
 struct Sample {
   double t = 0.0;
