@@ -441,7 +441,19 @@ struct Physics::Impl {
     for (auto& b : bodies) {
       if (b) syncBodyState(*b);
     }
-    for (std::size_t i = 0; i < volumes.size(); ++i) {
+    // The walk waits on memory (each volume's record, component and object lie apart), so
+    // the records a few places ahead are asked for early, and their volumes and objects once
+    // the records are in.
+    constexpr std::size_t kAhead = 4;
+    const std::size_t n = volumes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + 2 * kAhead < n) __builtin_prefetch(volumes[i + 2 * kAhead].get());
+      if (i + kAhead < n) {
+        if (const VolumeRecord* ahead = volumes[i + kAhead].get()) {
+          __builtin_prefetch(ahead->volume);
+          __builtin_prefetch(ahead->object);
+        }
+      }
       VolumeRecord* r = volumes[i].get();
       if (r != nullptr && !unchanged(*r)) syncVolume(*r, static_cast<int>(i));
     }
