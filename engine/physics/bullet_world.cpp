@@ -6,8 +6,10 @@
 namespace engine {
 namespace {
 
-// How far a static or kinematic collider may move before its broadphase box is renewed.
-constexpr btScalar kBroadphaseMargin = 0.25f;
+// How far a solid collider may move before its broadphase box is renewed.
+constexpr btScalar kBroadphaseMargin = TriggerGrid::kMargin;
+
+Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 
 const ColliderInfo& infoOf(const btBroadphaseProxy* proxy) {
   const auto* collider = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -33,28 +35,9 @@ class BulletWorld::Filter : public btOverlapFilterCallback {
   }
 };
 
-class BulletWorld::Dispatcher : public btCollisionDispatcher {
- public:
-  Dispatcher(btCollisionConfiguration* config, BulletWorld* owner)
-      : btCollisionDispatcher(config), owner_(owner) {}
-  BulletWorld& owner() const { return *owner_; }
-
-  // Bullet skips pairs of sleeping colliders, and some algorithms keep no manifold for them;
-  // resting kinematic and static volumes sleep, yet their trigger pairs must be tested.
-  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    const auto* ia = static_cast<const ColliderInfo*>(a->getUserPointer());
-    const auto* ib = static_cast<const ColliderInfo*>(b->getUserPointer());
-    if (ia != nullptr && ib != nullptr && (ia->trigger || ib->trigger)) return true;
-    return btCollisionDispatcher::needsCollision(a, b);
-  }
-
- private:
-  BulletWorld* owner_;
-};
-
 BulletWorld::BulletWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<Dispatcher>(config_.get(), this)),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<Filter>()),
@@ -65,7 +48,6 @@ BulletWorld::BulletWorld()
   // pushed through moved(), gets new bounds.
   world_->setForceUpdateAllAabbs(false);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
-  dispatcher_->setNearCallback(&BulletWorld::nearCallback);
 }
 
 BulletWorld::~BulletWorld() {
@@ -77,9 +59,13 @@ BulletWorld::~BulletWorld() {
 
 void BulletWorld::add(btCollisionObject& collider, ColliderInfo& info) {
   collider.setUserPointer(&info);
-  world_->addCollisionObject(&collider, btBroadphaseProxy::DefaultFilter,
-                             btBroadphaseProxy::AllFilter);
-  collider.forceActivationState(ISLAND_SLEEPING);
+  // Bullet's world holds only what solid contacts need; a trigger lives in the trigger tree.
+  if (!info.trigger) {
+    world_->addCollisionObject(&collider, btBroadphaseProxy::DefaultFilter,
+                               btBroadphaseProxy::AllFilter);
+    collider.forceActivationState(ISLAND_SLEEPING);
+  }
+  joinTriggers(collider, info);
   moved(collider);
 }
 
@@ -87,20 +73,66 @@ void BulletWorld::add(btRigidBody& body, ColliderInfo& info) {
   body.setUserPointer(&info);
   world_->addRigidBody(&body);
   body.forceActivationState(DISABLE_DEACTIVATION);
+  joinTriggers(body, info);
+  if (info.triggerBox >= 0) {
+    info.dynamicSlot = static_cast<int>(dynamics_.size());
+    dynamics_.push_back(&body);
+  }
 }
 
-void BulletWorld::remove(btCollisionObject& collider) { world_->removeCollisionObject(&collider); }
+void BulletWorld::remove(btCollisionObject& collider) {
+  if (collider.getBroadphaseHandle() != nullptr) world_->removeCollisionObject(&collider);
+  leaveTriggers(*static_cast<ColliderInfo*>(collider.getUserPointer()));
+}
 
-// A collider that moves a little each step would otherwise be taken out of the broadphase
-// tree and matched against every other collider on every step. Its broadphase box is kept
-// larger than the collider by a margin and renewed only once the collider leaves it; trigger
-// pairs are then told apart by the exact test, so only more candidates come of it.
-void BulletWorld::moved(btCollisionObject& collider) {
-  btBroadphaseProxy* proxy = collider.getBroadphaseHandle();
-  if (proxy == nullptr) return;
+// A collider joins the trigger grid when some pair of it can report: a solid volume that
+// meets only solids, or a volume that never reports, stays out.
+void BulletWorld::joinTriggers(btCollisionObject& collider, ColliderInfo& info) {
+  // An info copied from one that was in the world brings its old places along.
+  info.triggerBox = -1;
+  info.listenerSlot = -1;
+  info.dynamicSlot = -1;
+  if (info.end.volume < 0 || (!info.trigger && info.solidsOnly)) return;
   btVector3 lo;
   btVector3 hi;
   collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
+  info.triggerBox = triggerGrid_.add(toVec(lo), toVec(hi), &collider);
+  if (info.listens) {
+    info.listenerSlot = static_cast<int>(listeners_.size());
+    listeners_.push_back(&collider);
+  }
+}
+
+void BulletWorld::leaveTriggers(ColliderInfo& info) {
+  if (info.triggerBox < 0) return;
+  triggerGrid_.remove(info.triggerBox);
+  info.triggerBox = -1;
+  // Swap the last into the gap, so the lists stay dense.
+  const auto drop = [](std::vector<btCollisionObject*>& list, int& slot, int ColliderInfo::*field) {
+    if (slot < 0) return;
+    btCollisionObject* last = list.back();
+    list[static_cast<std::size_t>(slot)] = last;
+    static_cast<ColliderInfo*>(last->getUserPointer())->*field = slot;
+    list.pop_back();
+    slot = -1;
+  };
+  drop(listeners_, info.listenerSlot, &ColliderInfo::listenerSlot);
+  drop(dynamics_, info.dynamicSlot, &ColliderInfo::dynamicSlot);
+}
+
+// A collider that moves a little each step would otherwise be taken out of Bullet's tree and
+// matched against the others on every step. Its broadphase box is kept larger than the
+// collider by a margin and renewed only once the collider leaves it (the trigger grid does the
+// same); the exact tests decide, so only more candidates come of it.
+void BulletWorld::moved(btCollisionObject& collider) {
+  const ColliderInfo& info = *static_cast<const ColliderInfo*>(collider.getUserPointer());
+  btBroadphaseProxy* proxy = collider.getBroadphaseHandle();
+  if (proxy == nullptr && info.triggerBox < 0) return;
+  btVector3 lo;
+  btVector3 hi;
+  collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
+  if (info.triggerBox >= 0) triggerGrid_.move(info.triggerBox, toVec(lo), toVec(hi));
+  if (proxy == nullptr) return;
   const btVector3& kept0 = proxy->m_aabbMin;
   const btVector3& kept1 = proxy->m_aabbMax;
   if (kept0.x() <= lo.x() && kept0.y() <= lo.y() && kept0.z() <= lo.z() && hi.x() <= kept1.x() &&
@@ -113,8 +145,9 @@ void BulletWorld::moved(btCollisionObject& collider) {
 
 void BulletWorld::step(float dt, TriggerPairs& pairs) {
   pairs_ = &pairs;
-  world_->stepSimulation(dt, 0);
+  findTriggerPairs();
   pairs_ = nullptr;
+  world_->stepSimulation(dt, 0);
 }
 
 Vec3 BulletWorld::gravity() const {
@@ -125,64 +158,75 @@ Vec3 BulletWorld::gravity() const {
 void BulletWorld::setGravity(const Vec3& g) { world_->setGravity(btVector3(g.x, g.y, g.z)); }
 
 std::size_t BulletWorld::pairCount() const {
-  return static_cast<std::size_t>(world_->getPairCache()->getNumOverlappingPairs());
+  return static_cast<std::size_t>(world_->getPairCache()->getNumOverlappingPairs()) +
+         triggerCandidates_;
 }
 
-void BulletWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                               const btDispatcherInfo& info) {
-  if (infoOf(pair.m_pProxy0).trigger || infoOf(pair.m_pProxy1).trigger) {
-    static_cast<Dispatcher&>(dispatcher).owner().testTrigger(pair, dispatcher, info);
-  } else {
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+// Each listener asks the grid for what meets its bounds. A pair of two listeners is met by
+// both; the one listed first takes it.
+void BulletWorld::findTriggerPairs() {
+  triggerCandidates_ = 0;
+  btVector3 lo;
+  btVector3 hi;
+  // Bullet moves dynamic bodies itself; their bounds follow them here, from where the step
+  // starts.
+  for (const btCollisionObject* body : dynamics_) {
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
+    triggerGrid_.move(static_cast<const ColliderInfo*>(body->getUserPointer())->triggerBox,
+                      toVec(lo), toVec(hi));
+  }
+  for (const btCollisionObject* listener : listeners_) {
+    listener->getCollisionShape()->getAabb(listener->getWorldTransform(), lo, hi);
+    const auto& info = *static_cast<const ColliderInfo*>(listener->getUserPointer());
+    triggerGrid_.query(toVec(lo), toVec(hi), [&](void* other) {
+      meet(*listener, info, *static_cast<const btCollisionObject*>(other));
+    });
   }
 }
 
-// Trigger pairs are tested every step whether or not their colliders sleep, so that the
-// answer is this step's exact overlap and not a remembered contact: by the closed forms of
-// overlap.h for the volumes' shapes, else by Bullet's algorithm on emptied manifolds.
-void BulletWorld::testTrigger(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                              const btDispatcherInfo& info) {
-  const btBroadphaseProxy* p0 = pair.m_pProxy0;
-  const btBroadphaseProxy* p1 = pair.m_pProxy1;
-  if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) return;
-  const ColliderInfo& a = infoOf(p0);
-  const ColliderInfo& b = infoOf(p1);
+void BulletWorld::meet(const btCollisionObject& listener, const ColliderInfo& info,
+                       const btCollisionObject& other) {
+  if (&other == &listener) return;
+  const auto& o = *static_cast<const ColliderInfo*>(other.getUserPointer());
+  if (o.listens && o.listenerSlot < info.listenerSlot) return;
+  if ((!info.trigger && !o.trigger) || !mayPair(info, o)) return;
+  ++triggerCandidates_;
   // Volumes that move with one body are parts of one thing and never meet each other.
-  if (a.mover != nullptr && a.mover == b.mover) return;
-  const auto* c0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-  const auto* c1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  if (info.mover != nullptr && info.mover == o.mover) return;
+  testTrigger(listener, other);
+}
+
+// Every candidate is tested at every step, so that the answer is this step's exact overlap:
+// by the closed forms of overlap.h for the volumes' shapes, else by Bullet's own algorithm for
+// the pair, made for this one test.
+void BulletWorld::testTrigger(const btCollisionObject& a, const btCollisionObject& b) {
+  const auto& ia = *static_cast<const ColliderInfo*>(a.getUserPointer());
+  const auto& ib = *static_cast<const ColliderInfo*>(b.getUserPointer());
   if (const std::optional<bool> hit =
-          shapesOverlap(*c0->getCollisionShape(), c0->getWorldTransform(),
-                        *c1->getCollisionShape(), c1->getWorldTransform())) {
-    if (*hit) pairs_->overlap(a.end, b.end);
+          shapesOverlap(*a.getCollisionShape(), a.getWorldTransform(), *b.getCollisionShape(),
+                        b.getWorldTransform())) {
+    if (*hit) pairs_->overlap(ia.end, ib.end);
     return;
   }
-  const btCollisionObjectWrapper w0(nullptr, c0->getCollisionShape(), c0, c0->getWorldTransform(),
-                                    -1, -1);
-  const btCollisionObjectWrapper w1(nullptr, c1->getCollisionShape(), c1, c1->getWorldTransform(),
-                                    -1, -1);
-  if (pair.m_algorithm == nullptr) {
-    pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-    if (pair.m_algorithm == nullptr) return;
-  }
-  manifolds_.resize(0);
-  pair.m_algorithm->getAllContactManifolds(manifolds_);
-  for (int i = 0; i < manifolds_.size(); ++i) manifolds_[i]->clearManifold();
-
+  const btCollisionObjectWrapper w0(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1,
+                                    -1);
+  const btCollisionObjectWrapper w1(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1,
+                                    -1);
+  btCollisionAlgorithm* algorithm =
+      dispatcher_->findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (algorithm == nullptr) return;
   btManifoldResult result(&w0, &w1);
-  pair.m_algorithm->processCollision(&w0, &w1, info, &result);
-
+  algorithm->processCollision(&w0, &w1, world_->getDispatchInfo(), &result);
   manifolds_.resize(0);
-  pair.m_algorithm->getAllContactManifolds(manifolds_);
-  for (int i = 0; i < manifolds_.size(); ++i) {
+  algorithm->getAllContactManifolds(manifolds_);
+  bool hit = false;
+  for (int i = 0; i < manifolds_.size() && !hit; ++i) {
     const btPersistentManifold& m = *manifolds_[i];
-    for (int k = 0; k < m.getNumContacts(); ++k) {
-      if (m.getContactPoint(k).getDistance() < 0.0f) {
-        pairs_->overlap(a.end, b.end);
-        return;
-      }
-    }
+    for (int k = 0; k < m.getNumContacts() && !hit; ++k) hit = m.getContactPoint(k).getDistance() < 0.0f;
   }
+  algorithm->~btCollisionAlgorithm();
+  dispatcher_->freeCollisionAlgorithm(algorithm);
+  if (hit) pairs_->overlap(ia.end, ib.end);
 }
 
 }  // namespace engine

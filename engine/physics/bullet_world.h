@@ -1,14 +1,22 @@
 #pragma once
-// The Bullet side of physics: one dynamics world on a dynamic-AABB-tree broadphase, the
-// filter that decides which pairs of colliders may exist, and the narrowphase that turns the
-// step's trigger pairs into overlaps.
+// The Bullet side of physics: one dynamics world for solid contacts, the filter that decides
+// which pairs of colliders may exist, and the trigger pass that finds the step's overlapping
+// trigger pairs.
+//
+// Trigger pairs never enter Bullet's world. Only an object that listens can be part of one,
+// and listeners are few beside the items they meet, so each listener asks a grid of bounds
+// (trigger_grid.h) for what it touches, once per step. Bullet's broadphase would keep a pair
+// cache for every moving collider and re-collide each one that left its box; with a hundred
+// carried items moving every step that was the larger part of a step.
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "engine/math.h"
+#include "engine/physics/trigger_grid.h"
 #include "engine/physics/trigger_pairs.h"
 
 namespace engine {
@@ -29,6 +37,11 @@ struct ColliderInfo {
   /// The body the collider moves with (one on its object or the nearest ancestor), or null;
   /// colliders that move with one body never meet. Kept current by the owner.
   const void* mover = nullptr;
+
+  // Kept by BulletWorld while the collider is in it.
+  int triggerBox = -1;    // its bounds in the trigger grid, if it can trigger
+  int listenerSlot = -1;  // its place among the listeners
+  int dynamicSlot = -1;   // its place among the dynamic bodies in the trigger grid
 
   bool sameRules(const ColliderInfo& o) const {
     return isStatic == o.isStatic && dynamic == o.dynamic && trigger == o.trigger &&
@@ -52,35 +65,44 @@ class BulletWorld {
   void add(btRigidBody& body, ColliderInfo& info);
   /// Removes a collider or body; its pairs go with it.
   void remove(btCollisionObject& collider);
-  /// Refreshes the broadphase bounds of a static or kinematic collider whose transform or
-  /// shape changed. The bounds are kept a margin larger, renewed when the collider leaves
-  /// them: the broadphase finds candidates, the exact test decides.
+  /// Refreshes the bounds of a static or kinematic collider whose transform or shape changed.
+  /// The bounds are kept a margin larger, renewed when the collider leaves them: the bounds
+  /// find candidates, the exact test decides.
   void moved(btCollisionObject& collider);
 
-  /// Integrates the dynamic bodies by `dt` and notes the overlapping trigger pairs in `pairs`.
+  /// Notes the overlapping trigger pairs in `pairs`, with dynamic bodies where the step
+  /// starts, then integrates the dynamic bodies by `dt`.
   void step(float dt, TriggerPairs& pairs);
 
   Vec3 gravity() const;
   void setGravity(const Vec3& gravity);
-  /// Pairs the broadphase keeps.
+  /// Pairs that passed the filter in the last step: solid pairs Bullet keeps and trigger
+  /// candidates whose bounds met.
   std::size_t pairCount() const;
 
  private:
   class Filter;
-  class Dispatcher;
-  static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                           const btDispatcherInfo& info);
-  void testTrigger(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                   const btDispatcherInfo& info);
+
+  void joinTriggers(btCollisionObject& collider, ColliderInfo& info);
+  void leaveTriggers(ColliderInfo& info);
+  void findTriggerPairs();
+  void meet(const btCollisionObject& listener, const ColliderInfo& info,
+            const btCollisionObject& other);
+  void testTrigger(const btCollisionObject& a, const btCollisionObject& b);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<Filter> filter_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   btManifoldArray manifolds_;
   TriggerPairs* pairs_ = nullptr;
+
+  TriggerGrid triggerGrid_;
+  std::vector<btCollisionObject*> listeners_;  // colliders in the grid whose object listens
+  std::vector<btCollisionObject*> dynamics_;   // dynamic bodies in the grid, moved by Bullet
+  std::size_t triggerCandidates_ = 0;
 };
 
 }  // namespace engine
