@@ -182,12 +182,15 @@ struct Physics::Impl {
     b.rebuild = true;
   }
 
-  // True when a volume in the world can only come out of syncVolume as it went in: it takes
-  // part, its fields, components, static flag and bodies are as they were, and its object
-  // did not move. Most volumes on most steps; this keeps their check to a few loads.
+  // True when a volume can only come out of syncVolume as it went in: it is out and still
+  // does not take part, or it is in the world and takes part, its fields, components, static
+  // flag and bodies are as they were, and its object did not move. Most volumes on most
+  // steps; this keeps their check to a few loads.
   bool unchanged(const VolumeRecord& r) const {
-    if (r.place != Place::World || r.refreshTraits || r.moverEpoch != bodiesEpoch) return false;
     const Volume& v = *r.volume;
+    // Templates and switched-off volumes (whole areas before they are bought) stay out.
+    if (r.place == Place::Out) return !takesPart(v);
+    if (r.place != Place::World || r.refreshTraits || r.moverEpoch != bodiesEpoch) return false;
     const Object& o = *r.object;
     if (!takesPart(v) || r.seenComponents != o.components().size()) return false;
     if (v.isTrigger != r.appliedTrigger || v.shape != r.appliedShape || v.size != r.appliedSize ||
