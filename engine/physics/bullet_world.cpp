@@ -96,28 +96,29 @@ void BulletWorld::joinTriggers(btCollisionObject& collider, ColliderInfo& info) 
   btVector3 lo;
   btVector3 hi;
   collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
-  info.triggerBox = triggerGrid_.add(toVec(lo), toVec(hi), &collider);
+  info.triggerBox = gridOf(info).add(toVec(lo), toVec(hi), &collider);
   if (info.listens) {
     info.listenerSlot = static_cast<int>(listeners_.size());
-    listeners_.push_back(&collider);
+    listeners_.push_back(Listener{&collider, toVec(lo), toVec(hi)});
   }
 }
 
 void BulletWorld::leaveTriggers(ColliderInfo& info) {
   if (info.triggerBox < 0) return;
-  triggerGrid_.remove(info.triggerBox);
+  gridOf(info).remove(info.triggerBox);
   info.triggerBox = -1;
   // Swap the last into the gap, so the lists stay dense.
-  const auto drop = [](std::vector<btCollisionObject*>& list, int& slot, int ColliderInfo::*field) {
+  const auto drop = [](auto& list, int& slot, int ColliderInfo::*field, auto colliderOf) {
     if (slot < 0) return;
-    btCollisionObject* last = list.back();
-    list[static_cast<std::size_t>(slot)] = last;
-    static_cast<ColliderInfo*>(last->getUserPointer())->*field = slot;
+    list[static_cast<std::size_t>(slot)] = list.back();
+    static_cast<ColliderInfo*>(colliderOf(list.back())->getUserPointer())->*field = slot;
     list.pop_back();
     slot = -1;
   };
-  drop(listeners_, info.listenerSlot, &ColliderInfo::listenerSlot);
-  drop(dynamics_, info.dynamicSlot, &ColliderInfo::dynamicSlot);
+  drop(listeners_, info.listenerSlot, &ColliderInfo::listenerSlot,
+       [](const Listener& l) { return l.collider; });
+  drop(dynamics_, info.dynamicSlot, &ColliderInfo::dynamicSlot,
+       [](btCollisionObject* c) { return c; });
 }
 
 // A collider that moves a little each step would otherwise be taken out of Bullet's tree and
@@ -131,7 +132,14 @@ void BulletWorld::moved(btCollisionObject& collider) {
   btVector3 lo;
   btVector3 hi;
   collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
-  if (info.triggerBox >= 0) triggerGrid_.move(info.triggerBox, toVec(lo), toVec(hi));
+  if (info.triggerBox >= 0) {
+    gridOf(info).move(info.triggerBox, toVec(lo), toVec(hi));
+    if (info.listenerSlot >= 0) {
+      Listener& l = listeners_[static_cast<std::size_t>(info.listenerSlot)];
+      l.lo = toVec(lo);
+      l.hi = toVec(hi);
+    }
+  }
   if (proxy == nullptr) return;
   const btVector3& kept0 = proxy->m_aabbMin;
   const btVector3& kept1 = proxy->m_aabbMax;
@@ -172,15 +180,21 @@ void BulletWorld::findTriggerPairs() {
   // starts.
   for (const btCollisionObject* body : dynamics_) {
     body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
-    triggerGrid_.move(static_cast<const ColliderInfo*>(body->getUserPointer())->triggerBox,
-                      toVec(lo), toVec(hi));
+    const auto& info = *static_cast<const ColliderInfo*>(body->getUserPointer());
+    gridOf(info).move(info.triggerBox, toVec(lo), toVec(hi));
+    if (info.listenerSlot >= 0) {
+      Listener& l = listeners_[static_cast<std::size_t>(info.listenerSlot)];
+      l.lo = toVec(lo);
+      l.hi = toVec(hi);
+    }
   }
-  for (const btCollisionObject* listener : listeners_) {
-    listener->getCollisionShape()->getAabb(listener->getWorldTransform(), lo, hi);
-    const auto& info = *static_cast<const ColliderInfo*>(listener->getUserPointer());
-    triggerGrid_.query(toVec(lo), toVec(hi), [&](void* other) {
-      meet(*listener, info, *static_cast<const btCollisionObject*>(other));
-    });
+  for (const Listener& listener : listeners_) {
+    const auto& info = *static_cast<const ColliderInfo*>(listener.collider->getUserPointer());
+    const auto visit = [&](void* other) {
+      meet(*listener.collider, info, *static_cast<const btCollisionObject*>(other));
+    };
+    movingGrid_.query(listener.lo, listener.hi, visit);
+    if (!info.isStatic) staticGrid_.query(listener.lo, listener.hi, visit);
   }
 }
 

@@ -99,8 +99,18 @@ class BulletWorld {
   btManifoldArray manifolds_;
   TriggerPairs* pairs_ = nullptr;
 
-  TriggerGrid triggerGrid_;
-  std::vector<btCollisionObject*> listeners_;  // colliders in the grid whose object listens
+  // Static volumes never pair with each other, so they have a grid of their own that only
+  // listeners that move ask.
+  TriggerGrid staticGrid_;
+  TriggerGrid movingGrid_;
+  TriggerGrid& gridOf(const ColliderInfo& info) { return info.isStatic ? staticGrid_ : movingGrid_; }
+  // Colliders in the grid whose object listens, with their bounds as of their last move.
+  struct Listener {
+    btCollisionObject* collider;
+    Vec3 lo;
+    Vec3 hi;
+  };
+  std::vector<Listener> listeners_;
   std::vector<btCollisionObject*> dynamics_;   // dynamic bodies in the grid, moved by Bullet
   std::size_t triggerCandidates_ = 0;
 };

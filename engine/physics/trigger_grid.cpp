@@ -3,42 +3,8 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-constexpr int kBuckets = 4096;  // a power of two
-// Boxes (and queries) over more cells than this are not binned.
-constexpr int kMostCells = 64;
-// Cell coordinates stay within this, so a far or broken position cannot overflow them.
-constexpr float kFarthestCell = 1.0e6f;
-
-}  // namespace
 
 TriggerGrid::TriggerGrid() : buckets_(kBuckets) {}
-
-int TriggerGrid::cellOf(float v) {
-  float c = v * (1.0f / kCell);
-  // Written so that NaN lands on the lower bound.
-  if (!(c > -kFarthestCell)) c = -kFarthestCell;
-  if (!(c < kFarthestCell)) c = kFarthestCell;
-  // Rounds toward minus infinity without a call to floor.
-  const int i = static_cast<int>(c);
-  return c < static_cast<float>(i) ? i - 1 : i;
-}
-
-TriggerGrid::Range TriggerGrid::rangeOf(const Vec3& lo, const Vec3& hi) {
-  return Range{cellOf(lo.x), cellOf(lo.z), cellOf(hi.x), cellOf(hi.z)};
-}
-
-bool TriggerGrid::isLarge(const Range& r) {
-  const long long cells =
-      (static_cast<long long>(r.x1) - r.x0 + 1) * (static_cast<long long>(r.z1) - r.z0 + 1);
-  return cells > kMostCells;
-}
-
-std::vector<TriggerGrid::Slot>& TriggerGrid::bucket(int x, int z) {
-  const auto h = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(z) * 19349663u);
-  return buckets_[h & (kBuckets - 1)];
-}
 
 void TriggerGrid::bin(int id) {
   Entry& e = entries_[static_cast<std::size_t>(id)];
