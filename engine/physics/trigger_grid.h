@@ -60,7 +60,7 @@ class TriggerGrid {
     }
   };
 
-  static constexpr int kBuckets = 4096;  // a power of two
+  static constexpr int kBuckets = 512;  // a power of two
   // Boxes (and queries) over more cells than this are not binned.
   static constexpr int kMostCells = 64;
   // Cell coordinates stay within this, so a far or broken position cannot overflow them.
