@@ -66,10 +66,14 @@ BENCHMARK(BM_BakeFactoryFloor)->Arg(0)->Arg(250)->Arg(125)->Unit(benchmark::kMil
 
 // One frame of range(0) agents walking between random points; an agent that arrives gets
 // the next point. With range(1) every agent is given its target again every frame, as the
-// game's customers and workers do.
+// game's customers and workers do. range(2) is the crowd step in milliseconds (0: the crowd
+// moves every frame, which shows the cost of one crowd step).
 void BM_CrowdFrame(benchmark::State& state) {
   engine::World world;
   buildFactory(world, 40);
+  engine::NavSettings settings = world.navigation().settings();
+  settings.crowdStep = static_cast<float>(state.range(2)) / 1000.0f;
+  world.navigation().setSettings(settings);
   engine::Random random(11);
   const bool renew = state.range(1) != 0;
   std::vector<engine::NavAgent*> agents;
@@ -102,14 +106,21 @@ void BM_CrowdFrame(benchmark::State& state) {
   int walking = 0;
   for (const engine::NavAgent* agent : agents) walking += agent->hasPath() ? 1 : 0;
   state.counters["walking"] = walking;
+  // Time per agent and frame.
+  state.counters["perAgent"] = benchmark::Counter(
+      static_cast<double>(agents.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocsPerFrame"] =
       static_cast<double>(bench::allocations.load() - allocationsBefore) / static_cast<double>(frames);
 }
 BENCHMARK(BM_CrowdFrame)
-    ->ArgNames({"agents", "renew"})
-    ->Args({50, 0})
-    ->Args({50, 1})
-    ->Args({150, 0})
+    ->ArgNames({"agents", "renew", "stepMs"})
+    ->Args({20, 1, 0})
+    ->Args({20, 1, 30})
+    ->Args({50, 0, 0})
+    ->Args({50, 0, 30})
+    ->Args({50, 1, 30})
+    ->Args({150, 0, 30})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,7 +4,8 @@
 //
 // While the agent is on (component enabled, object active) and its object stands on the
 // mesh, the agent is in the world's crowd: every frame the object is placed where the agent
-// walked to, turns toward the way it walks, and a Body on it reports the agent's velocity.
+// has walked to (the crowd moves in steps of NavSettings::crowdStep, every frame or every
+// few), turns toward the way it walks, and a Body on it reports the agent's velocity.
 // Switching it off stops it where it stands and forgets the destination; switched on again
 // it joins where its object is, with no destination. On/off is seen once a frame (and by
 // setDestination), by the Navigation service.
@@ -13,6 +14,7 @@
 // means slides the agent over the mesh to there (or puts it there, for a long jump), and it
 // walks on to its destination from where it lands.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,6 +23,7 @@
 
 namespace engine {
 
+class Body;
 class Navigation;
 
 class NavAgent : public Component {
@@ -111,6 +114,11 @@ class NavAgent : public Component {
   bool offMesh_ = false;
   Vec3 offMeshAt_{0.0f};
   Applied applied_;
+  // The object's Body, as found when it had `bodySearchedAt_` components. Components are
+  // only ever added, so a Body found stays the first one; none found is looked for again
+  // once the object has more components.
+  Body* body_ = nullptr;
+  std::size_t bodySearchedAt_ = 0;
 };
 
 }  // namespace engine

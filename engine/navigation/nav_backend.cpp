@@ -5,6 +5,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -26,6 +27,12 @@ constexpr int kQueryNodes = 2048;
 constexpr int kInitialCrowd = 64;
 // The crowd keeps paths of at most this many polygons (its own fixed limit).
 constexpr int kMaxPath = 256;
+// The radius the crowd is made for sets its neighbour grid's cells (three radii) and how far
+// it looks for the mesh when it has to put an agent back on it. Every agent looks for
+// neighbours 12 of its radii around at every step: some 50 cells of a grid made for the
+// agents' own radius, a few of one made for this. What is found is the same either way, and
+// agents of any size may join.
+constexpr float kCrowdGridRadius = 1.6f;
 
 Vec3 toVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
@@ -49,7 +56,7 @@ dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
 
 DetourPtr<dtCrowd> makeCrowd(int capacity, float maxRadius, dtNavMesh* mesh) {
   DetourPtr<dtCrowd> crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(capacity, maxRadius, mesh)) return nullptr;
+  if (!crowd || !crowd->init(capacity, std::max(maxRadius, kCrowdGridRadius), mesh)) return nullptr;
   // Detour's "good" preset: a fair look around others at a modest cost per agent.
   dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
   avoid.velBias = 0.5f;

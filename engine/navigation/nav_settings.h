@@ -27,6 +27,12 @@ struct NavSettings {
   /// Half size of the box searched around an agent's object for the mesh when it joins; an
   /// object with no mesh in it stays off the mesh.
   Vec3 placementSearchExtents{1.0f, 2.0f, 1.0f};
+  /// The crowd moves in steps of at least this many seconds: shorter frames add up until
+  /// they reach it, and the crowd then moves by their sum. Most of navigation's cost is per
+  /// step, and walking, dodging and braking hold up well at 25 to 30 steps a second (0.03),
+  /// but walkers then visibly move at that rate beside a player drawn every frame. 0, the
+  /// default, moves it every frame. Read every frame; no rebake needed.
+  float crowdStep = 0.0f;
 
   template <class V>
   void fields(V& v) {
@@ -39,6 +45,7 @@ struct NavSettings {
     v("minRegionArea", minRegionArea);
     v("destinationSearchExtents", destinationSearchExtents);
     v("placementSearchExtents", placementSearchExtents);
+    v("crowdStep", crowdStep);
   }
 };
 

@@ -165,6 +165,15 @@ bool Navigation::join(NavAgent& agent) {
   return agent.slot_ >= 0;
 }
 
+Body* Navigation::bodyOf(NavAgent& agent) {
+  const std::size_t components = agent.object().components().size();
+  if (agent.body_ == nullptr && agent.bodySearchedAt_ != components) {
+    agent.body_ = agent.object().getComponent<Body>();
+    agent.bodySearchedAt_ = components;
+  }
+  return agent.body_;
+}
+
 void Navigation::leave(NavAgent& agent, bool stillBody) {
   backend_->removeAgent(agent.slot_);
   agent.slot_ = -1;
@@ -172,7 +181,7 @@ void Navigation::leave(NavAgent& agent, bool stillBody) {
   agent.arrived_ = false;
   agent.velocity_ = Vec3(0.0f);
   if (stillBody) {
-    if (Body* body = agent.object().getComponent<Body>()) body->setVelocity(Vec3(0.0f));
+    if (Body* body = bodyOf(agent)) body->setVelocity(Vec3(0.0f));
   }
 }
 
@@ -302,7 +311,9 @@ void Navigation::sync(NavAgent& agent) {
     return;
   }
   const Vec3 position = agent.object().position();
-  if (glm::distance(position, agent.placed_) > kMovedOutside) followOutsideMove(agent, position);
+  if (position != agent.placed_ && glm::distance(position, agent.placed_) > kMovedOutside) {
+    followOutsideMove(agent, position);
+  }
   if (agent.slot_ >= 0) applyParams(agent);
 }
 
@@ -364,13 +375,19 @@ void Navigation::follow(NavAgent& agent, float dt) {
     }
   }
 
-  if (Body* body = object.getComponent<Body>()) body->setVelocity(agent.velocity_);
+  if (Body* body = bodyOf(agent)) body->setVelocity(agent.velocity_);
 }
 
 void Navigation::frameStep(float dt) {
   if (!backend_->hasMesh()) return;
   for (std::size_t i = 0; i < agents_.size(); ++i) sync(*agents_[i]);
-  if (dt > 0.0f) backend_->update(dt);
+  if (dt > 0.0f) {
+    unstepped_ += dt;
+    if (unstepped_ >= settings_.crowdStep) {
+      backend_->update(unstepped_);
+      unstepped_ = 0.0f;
+    }
+  }
   for (std::size_t i = 0; i < agents_.size(); ++i) {
     if (agents_[i]->slot_ >= 0) follow(*agents_[i], dt);
   }

@@ -6,7 +6,8 @@
 // are the floor, the rest stand in the way, and everything keeps the settings' agent radius
 // from walls. Spheres and capsules count as their bounding boxes. A frame step, after
 // sequences and tweens, switches agents in or out of the crowd as they were turned on or
-// off, moves the crowd by the frame's time and puts each agent's object where it walked.
+// off, moves the crowd once the frames since its last step add up to the settings'
+// crowdStep, and puts each agent's object where it walked.
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 namespace engine {
 
+class Body;
 class NavBackend;
 struct NavPoint;
 
@@ -33,8 +35,9 @@ class Navigation final : public WorldService {
   /// Bakes the navmesh from the scene; called once before the first frame, or at once when
   /// the service is made in a running world.
   void start() override;
-  /// Agents switched on or off join or leave, the crowd moves by `dt` (not at all for 0),
-  /// then each agent's object follows it.
+  /// Agents switched on or off join or leave, the crowd moves once the frames' time since
+  /// its last step reaches the settings' crowdStep (not at all for dt 0), then each agent's
+  /// object follows it.
   void frameStep(float dt) override;
   /// Agents on `object` leave the crowd for good.
   void objectDestroyed(Object& object) override;
@@ -89,12 +92,15 @@ class Navigation final : public WorldService {
   void applyParams(NavAgent& agent);
   void steer(NavAgent& agent);
   void follow(NavAgent& agent, float dt);
+  Body* bodyOf(NavAgent& agent);
 
   World& world_;
   NavSettings settings_;
   std::unique_ptr<NavBackend> backend_;
   // Every agent component of the world, templates and switched-off ones included.
   std::vector<NavAgent*> agents_;
+  // Frame time the crowd has not moved by yet.
+  float unstepped_ = 0.0f;
   int bakedTriangles_ = 0;
   double bakeMilliseconds_ = 0.0;
   std::string bakeError_;

@@ -214,6 +214,114 @@ TEST_F(NavigationTest, BodyReportsTheAgentsVelocityAndZeroOnceArrived) {
   EXPECT_EQ(body.velocity().z, 0.0f);
 }
 
+// The service keeps the Body it found on an agent's object; one added later, to an object
+// that had none, must still get the agent's velocity.
+TEST_F(NavigationTest, BodyAddedWhileWalkingReportsTheAgentsVelocity) {
+  NavAgent& agent = addAgent(Vec3(-10, 0, 0));
+  world.frame(kDt);
+  ASSERT_TRUE(agent.setDestination(Vec3(10, 0, 0)));
+  run(30);
+  Body& late = agent.object().addComponent<Body>();
+  late.isKinematic = true;
+  run(2);
+  ASSERT_GT(glm::length(agent.velocity()), 1.0f);
+  EXPECT_EQ(late.velocity(), agent.velocity());
+
+  agent.setEnabled(false);
+  world.frame(kDt);
+  EXPECT_EQ(late.velocity(), Vec3(0.0f));
+}
+
+// Walkers meeting head on, or crossing, go around each other whatever their size: the
+// crowd's neighbour search must find every agent within an agent's look around, large or
+// small, near or far apart on the floor.
+TEST_F(NavigationTest, WalkersMeetingKeepApartWhateverTheirSize) {
+  struct Case {
+    const char* what;
+    float radius;
+    Vec3 fromA, toA, fromB, toB;
+  };
+  const std::vector<Case> cases = {
+      {"head on, small", 0.3f, Vec3(-8, 0, 0), Vec3(8, 0, 0), Vec3(8, 0, 0.05f),
+       Vec3(-8, 0, 0.05f)},
+      {"head on, as the game's", 0.4f, Vec3(-8, 0, 4), Vec3(8, 0, 4), Vec3(8, 0, 4.05f),
+       Vec3(-8, 0, 4.05f)},
+      {"head on, large", 1.5f, Vec3(-12, 0, -6), Vec3(12, 0, -6), Vec3(12, 0, -5.9f),
+       Vec3(-12, 0, -5.9f)},
+      {"crossing", 0.5f, Vec3(-9, 0, 9), Vec3(9, 0, 9), Vec3(0, 0, 0.5f), Vec3(0, 0, 18)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavAgent& a = addAgent(c.fromA);
+    NavAgent& b = addAgent(c.fromB);
+    a.radius = b.radius = c.radius;
+    world.frame(kDt);
+    ASSERT_TRUE(a.setDestination(c.toA));
+    ASSERT_TRUE(b.setDestination(c.toB));
+    float closest = 1e9f;
+    ASSERT_TRUE(runUntil([&] {
+      closest = std::min(closest, horizontal(a.object().position(), b.object().position()));
+      return arrived(a) && arrived(b);
+    }));
+    EXPECT_GT(closest, 2.0f * c.radius);  // they never touch
+    EXPECT_LT(horizontal(a.object().position(), c.toA), 0.06f);
+    EXPECT_LT(horizontal(b.object().position(), c.toB), 0.06f);
+    world.destroy(a.object());
+    world.destroy(b.object());
+    world.frame(kDt);
+  }
+}
+
+// Frames shorter than the crowd step add up: the crowd moves once their sum reaches it, by
+// the whole sum, so walkers keep their speed whatever the frame rate and still arrive.
+TEST_F(NavigationTest, CrowdMovesInStepsOfItsCrowdStepAtTheAgentsSpeed) {
+  struct Case {
+    float frame;
+    float crowdStep;
+    int movesEvery;
+  };
+  const std::vector<Case> cases = {
+      {0.02f, 0.03f, 2}, {1.0f / 60.0f, 0.03f, 2}, {0.05f, 0.03f, 1},
+      {0.02f, 0.05f, 3}, {0.02f, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "frame " << c.frame << " step " << c.crowdStep);
+    NavSettings settings = world.navigation().settings();
+    settings.crowdStep = c.crowdStep;
+    world.navigation().setSettings(settings);
+    NavAgent& agent = addAgent(Vec3(-16, 0, 0));
+    world.frame(c.frame);
+    const Vec3 goal(16, 0, 0);
+    ASSERT_TRUE(agent.setDestination(goal));
+    // Up to full speed first.
+    for (int i = 0; i < static_cast<int>(1.5f / c.frame); ++i) world.frame(c.frame);
+
+    const Vec3 from = agent.object().position();
+    Vec3 last = from;
+    int lastMove = -1;
+    int frames = 0;
+    for (; frames < 12 * c.movesEvery; ++frames) {
+      world.frame(c.frame);
+      const Vec3 now = agent.object().position();
+      if (now == last) continue;
+      if (lastMove >= 0) {
+        EXPECT_EQ(frames - lastMove, c.movesEvery) << "frame " << frames;
+      }
+      lastMove = frames;
+      last = now;
+    }
+    // Up to one step's time may still wait to be walked.
+    const float walked = horizontal(last, from);
+    const float time = static_cast<float>(frames) * c.frame;
+    EXPECT_NEAR(walked, agent.speed * time, agent.speed * c.frame * c.movesEvery + 0.02f);
+
+    ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
+    EXPECT_LT(horizontal(agent.object().position(), goal), 0.06f);
+    world.destroy(agent.object());
+    world.frame(c.frame);
+  }
+}
+
 TEST_F(NavigationTest, StoppedStandsStillAtOnceAndWalksOnWhenReleased) {
   NavAgent& agent = addAgent(Vec3(-10, 0, 3));
   world.frame(kDt);
