@@ -4,7 +4,7 @@
 
 namespace engine {
 
-TriggerGrid::TriggerGrid() : buckets_(kBuckets) {}
+TriggerGrid::TriggerGrid() : buckets_(kFirstBuckets) {}
 
 void TriggerGrid::bin(int id) {
   Entry& e = entries_[static_cast<std::size_t>(id)];
@@ -70,6 +70,7 @@ int TriggerGrid::add(const Vec3& lo, const Vec3& hi, void* data) {
     entries_.emplace_back();
     stamps_.push_back(0);
   }
+  if (2 * size() > buckets_.size()) grow();
   Entry& e = entries_[static_cast<std::size_t>(id)];
   e.lo = lo - Vec3(kMargin);
   e.hi = hi + Vec3(kMargin);
@@ -98,6 +99,14 @@ void TriggerGrid::move(int id, const Vec3& lo, const Vec3& hi) {
   e.lo = nextLo;
   e.hi = nextHi;
   bin(id);
+}
+
+void TriggerGrid::grow() {
+  for (std::vector<Slot>& b : buckets_) b.clear();
+  buckets_.resize(2 * buckets_.size());
+  for (std::size_t id = 0; id < entries_.size(); ++id) {
+    if (entries_[id].used && !entries_[id].large) bin(static_cast<int>(id));
+  }
 }
 
 void TriggerGrid::remove(int id) {

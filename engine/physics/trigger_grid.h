@@ -60,9 +60,12 @@ class TriggerGrid {
     }
   };
 
-  static constexpr int kBuckets = 512;  // a power of two
-  // Boxes (and queries) over more cells than this are not binned.
-  static constexpr int kMostCells = 64;
+  // The table starts at this many buckets and doubles to stay at least twice the boxes, so
+  // that a larger floor does not crowd more cells into each bucket.
+  static constexpr std::size_t kFirstBuckets = 512;  // a power of two
+  // Boxes (and queries) over more cells than this are not binned: a 64-unit floor still is,
+  // so that ten floors side by side are not tested by every query.
+  static constexpr int kMostCells = 256;
   // Cell coordinates stay within this, so a far or broken position cannot overflow them.
   static constexpr float kFarthestCell = 1.0e6f;
 
@@ -74,6 +77,7 @@ class TriggerGrid {
   void bin(int id);
   void unbin(int id);
   void reshape(int id);
+  void grow();
 
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> stamps_;  // per box, the last query that met it
@@ -105,7 +109,7 @@ inline bool TriggerGrid::isLarge(const Range& r) {
 
 inline std::vector<TriggerGrid::Slot>& TriggerGrid::bucket(int x, int z) {
   const auto h = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(z) * 19349663u);
-  return buckets_[h & (kBuckets - 1)];
+  return buckets_[h & (buckets_.size() - 1)];
 }
 
 // Boxes over several cells sit in several buckets; the stamp lets a query meet each once.
