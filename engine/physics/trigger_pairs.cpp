@@ -12,10 +12,10 @@ bool endBefore(const PairEnd& a, const PairEnd& b) {
 
 }  // namespace
 
-bool TriggerPairs::before(const Pair& a, const Pair& b) {
-  if (endBefore(a.first, b.first)) return true;
-  if (endBefore(b.first, a.first)) return false;
-  return endBefore(a.second, b.second);
+// Inlined into the sort and the merge below, which call it a few thousand times a step.
+inline bool TriggerPairs::before(const Pair& a, const Pair& b) {
+  return std::tie(a.first.serial, a.first.order, a.second.serial, a.second.order) <
+         std::tie(b.first.serial, b.first.order, b.second.serial, b.second.order);
 }
 
 void TriggerPairs::overlap(const PairEnd& a, const PairEnd& b) {
@@ -27,7 +27,7 @@ void TriggerPairs::overlap(const PairEnd& a, const PairEnd& b) {
 }
 
 const std::vector<TriggerReport>& TriggerPairs::finishStep() {
-  std::sort(current_.begin(), current_.end(), before);
+  std::sort(current_.begin(), current_.end(), [](const Pair& a, const Pair& b) { return before(a, b); });
   current_.erase(
       std::unique(current_.begin(), current_.end(),
                   [](const Pair& a, const Pair& b) { return !before(a, b) && !before(b, a); }),
