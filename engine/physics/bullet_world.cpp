@@ -92,6 +92,7 @@ void BulletWorld::joinTriggers(btCollisionObject& collider, ColliderInfo& info) 
   info.triggerBox = -1;
   info.listenerSlot = -1;
   info.dynamicSlot = -1;
+  info.pose = ++poses_;
   if (info.end.volume < 0 || (!info.trigger && info.solidsOnly)) return;
   btVector3 lo;
   btVector3 hi;
@@ -126,7 +127,8 @@ void BulletWorld::leaveTriggers(ColliderInfo& info) {
 // collider by a margin and renewed only once the collider leaves it (the trigger grid does the
 // same); the exact tests decide, so only more candidates come of it.
 void BulletWorld::moved(btCollisionObject& collider) {
-  const ColliderInfo& info = *static_cast<const ColliderInfo*>(collider.getUserPointer());
+  ColliderInfo& info = *static_cast<ColliderInfo*>(collider.getUserPointer());
+  info.pose = ++poses_;
   btBroadphaseProxy* proxy = collider.getBroadphaseHandle();
   if (proxy == nullptr && info.triggerBox < 0) return;
   btVector3 lo;
@@ -173,6 +175,11 @@ std::size_t BulletWorld::pairCount() const {
 // Each listener asks the grid for what meets its bounds. A pair of two listeners is met by
 // both; the one listed first takes it.
 void BulletWorld::findTriggerPairs() {
+  if (memo_.size() < 4 * triggerCandidates_) {
+    std::size_t size = memo_.size();
+    while (size < 4 * triggerCandidates_) size *= 2;
+    memo_.assign(size, Memo{});
+  }
   triggerCandidates_ = 0;
   btVector3 lo;
   btVector3 hi;
@@ -180,7 +187,8 @@ void BulletWorld::findTriggerPairs() {
   // starts.
   for (const btCollisionObject* body : dynamics_) {
     body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
-    const auto& info = *static_cast<const ColliderInfo*>(body->getUserPointer());
+    auto& info = *static_cast<ColliderInfo*>(body->getUserPointer());
+    info.pose = ++poses_;
     gridOf(info).move(info.triggerBox, toVec(lo), toVec(hi));
     if (info.listenerSlot >= 0) {
       Listener& l = listeners_[static_cast<std::size_t>(info.listenerSlot)];
@@ -207,20 +215,27 @@ void BulletWorld::meet(const btCollisionObject& listener, const ColliderInfo& in
   ++triggerCandidates_;
   // Volumes that move with one body are parts of one thing and never meet each other.
   if (info.mover != nullptr && info.mover == o.mover) return;
-  testTrigger(listener, other);
+  Memo& m = memo_[memoSlot(&listener, &other)];
+  if (m.a != &listener || m.b != &other || m.poseA != info.pose || m.poseB != o.pose) {
+    m = Memo{&listener, &other, info.pose, o.pose, overlaps(listener, other)};
+  }
+  if (m.hit) pairs_->overlap(info.end, o.end);
 }
 
-// Every candidate is tested at every step, so that the answer is this step's exact overlap:
-// by the closed forms of overlap.h for the volumes' shapes, else by Bullet's own algorithm for
-// the pair, made for this one test.
-void BulletWorld::testTrigger(const btCollisionObject& a, const btCollisionObject& b) {
-  const auto& ia = *static_cast<const ColliderInfo*>(a.getUserPointer());
-  const auto& ib = *static_cast<const ColliderInfo*>(b.getUserPointer());
+std::size_t BulletWorld::memoSlot(const void* a, const void* b) const {
+  const auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a));
+  const auto y = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
+  const std::uint64_t h = (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full);
+  return static_cast<std::size_t>(h >> 32) & (memo_.size() - 1);
+}
+
+// The exact test, whenever a pair's colliders moved: by the closed forms of overlap.h for the
+// volumes' shapes, else by Bullet's own algorithm for the pair, made for this one test.
+bool BulletWorld::overlaps(const btCollisionObject& a, const btCollisionObject& b) {
   if (const std::optional<bool> hit =
           shapesOverlap(*a.getCollisionShape(), a.getWorldTransform(), *b.getCollisionShape(),
                         b.getWorldTransform())) {
-    if (*hit) pairs_->overlap(ia.end, ib.end);
-    return;
+    return *hit;
   }
   const btCollisionObjectWrapper w0(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1,
                                     -1);
@@ -228,7 +243,7 @@ void BulletWorld::testTrigger(const btCollisionObject& a, const btCollisionObjec
                                     -1);
   btCollisionAlgorithm* algorithm =
       dispatcher_->findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-  if (algorithm == nullptr) return;
+  if (algorithm == nullptr) return false;
   btManifoldResult result(&w0, &w1);
   algorithm->processCollision(&w0, &w1, world_->getDispatchInfo(), &result);
   manifolds_.resize(0);
@@ -236,11 +251,13 @@ void BulletWorld::testTrigger(const btCollisionObject& a, const btCollisionObjec
   bool hit = false;
   for (int i = 0; i < manifolds_.size() && !hit; ++i) {
     const btPersistentManifold& m = *manifolds_[i];
-    for (int k = 0; k < m.getNumContacts() && !hit; ++k) hit = m.getContactPoint(k).getDistance() < 0.0f;
+    for (int k = 0; k < m.getNumContacts() && !hit; ++k) {
+      hit = m.getContactPoint(k).getDistance() < 0.0f;
+    }
   }
   algorithm->~btCollisionAlgorithm();
   dispatcher_->freeCollisionAlgorithm(algorithm);
-  if (hit) pairs_->overlap(ia.end, ib.end);
+  return hit;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct ColliderInfo {
   const void* mover = nullptr;
 
   // Kept by BulletWorld while the collider is in it.
+  std::uint64_t pose = 0;  // renewed whenever the collider moves or joins
   int triggerBox = -1;    // its bounds in the trigger grid, if it can trigger
   int listenerSlot = -1;  // its place among the listeners
   int dynamicSlot = -1;   // its place among the dynamic bodies in the trigger grid
@@ -88,7 +90,8 @@ class BulletWorld {
   void findTriggerPairs();
   void meet(const btCollisionObject& listener, const ColliderInfo& info,
             const btCollisionObject& other);
-  void testTrigger(const btCollisionObject& a, const btCollisionObject& b);
+  bool overlaps(const btCollisionObject& a, const btCollisionObject& b);
+  std::size_t memoSlot(const void* a, const void* b) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -113,6 +116,19 @@ class BulletWorld {
   std::vector<Listener> listeners_;
   std::vector<btCollisionObject*> dynamics_;   // dynamic bodies in the grid, moved by Bullet
   std::size_t triggerCandidates_ = 0;
+
+  // The last answer of the exact test per pair, kept while neither collider moves: most
+  // pairs that overlap are zones and the items resting in them. A slot holds one pair; two
+  // pairs that share it take turns.
+  struct Memo {
+    const void* a = nullptr;
+    const void* b = nullptr;
+    std::uint64_t poseA = 0;
+    std::uint64_t poseB = 0;
+    bool hit = false;
+  };
+  std::vector<Memo> memo_ = std::vector<Memo>(256);
+  std::uint64_t poses_ = 0;
 };
 
 }  // namespace engine

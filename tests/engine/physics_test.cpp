@@ -273,6 +273,56 @@ TEST(TriggerRules, MovingWithOneBodyFollowsNewParentsAndNewBodies) {
   EXPECT_EQ(journal, (std::vector<std::string>{"Carrier exit Loose", "Cart exit Load"}));
 }
 
+// A pair at rest keeps its last answer only while nothing about either volume changes: each
+// way of taking an item out of a static zone without the other one moving ends the overlap,
+// and undoing it starts a new one.
+TEST(RestingPairs, AnyChangeToEitherVolumeIsTestedAgain) {
+  struct Change {
+    const char* name;
+    void (*apply)(Object& zone, Object& item, bool undo);
+  };
+  const Change changes[] = {
+      {"item moved", [](Object&, Object& item, bool undo) {
+         item.setPosition(undo ? Vec3(0.8f, 0.0f, 0.0f) : Vec3(3.0f, 0.0f, 0.0f));
+       }},
+      {"zone resized", [](Object& zone, Object&, bool undo) {
+         zone.getComponent<Volume>()->size = undo ? Vec3(2.0f) : Vec3(0.2f);
+       }},
+      {"zone scaled", [](Object& zone, Object&, bool undo) {
+         zone.setLocalScale(undo ? Vec3(1.0f) : Vec3(0.1f));
+       }},
+      {"item's centre shifted", [](Object&, Object& item, bool undo) {
+         item.getComponent<Volume>()->center = undo ? Vec3(0.0f) : Vec3(0.0f, 3.0f, 0.0f);
+       }},
+      {"item turned into a sphere", [](Object&, Object& item, bool undo) {
+         Volume& v = *item.getComponent<Volume>();
+         v.shape = undo ? Shape::Box : Shape::Sphere;
+         v.center = undo ? Vec3(0.0f) : Vec3(0.0f, 0.0f, 1.4f);
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    World world;
+    std::vector<std::string> journal;
+    Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+    zone.setStatic(true);
+    Listener& l = listen(zone, journal);
+    // Inside the zone near its edge, so that a smaller zone no longer holds it.
+    Object& item =
+        makeVolume(world, "Item", Vec3(0.8f, 0.0f, 0.0f), {Shape::Box, Vec3(0.5f), true});
+    for (int i = 0; i < 5; ++i) world.frame(kStep);
+    ASSERT_EQ(l.enters, 1);
+    c.apply(zone, item, false);
+    for (int i = 0; i < 3; ++i) world.frame(kStep);
+    EXPECT_EQ(l.exits, 1);
+    const int stays = l.stays;
+    c.apply(zone, item, true);
+    for (int i = 0; i < 3; ++i) world.frame(kStep);
+    EXPECT_EQ(l.enters, 2);
+    EXPECT_EQ(l.stays, stays + 2);
+  }
+}
+
 TEST(KinematicVolumes, FollowTheirParentsAndScale) {
   World world;
   std::vector<std::string> journal;
