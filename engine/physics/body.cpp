@@ -4,26 +4,28 @@
 
 namespace engine {
 
+// Navigation sets every walker's velocity every frame, so the service is kept rather than
+// looked up.
 Vec3 Body::velocity() const {
   if (proxy_ >= 0) {
-    if (const Physics* physics = world().findService<Physics>()) {
-      if (const auto simulated = physics->simulatedVelocity(proxy_)) return *simulated;
-    }
+    if (const auto simulated = physics_->simulatedVelocity(proxy_)) return *simulated;
   }
   return velocity_;
 }
 
 void Body::setVelocity(const Vec3& v) {
   velocity_ = v;
-  if (proxy_ < 0) return;
-  if (Physics* physics = world().findService<Physics>()) physics->setSimulatedVelocity(proxy_, v);
+  if (proxy_ >= 0) physics_->setSimulatedVelocity(proxy_, v);
 }
 
-void Body::onCreate() { proxy_ = world().physics().addBody(*this); }
+void Body::onCreate() {
+  physics_ = &world().physics();
+  proxy_ = physics_->addBody(*this);
+}
 
 void Body::onDestroy() {
   if (proxy_ < 0) return;
-  if (Physics* physics = world().findService<Physics>()) physics->removeBody(*this);
+  physics_->removeBody(*this);
   proxy_ = -1;
 }
 

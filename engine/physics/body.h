@@ -52,6 +52,8 @@ class Body : public Component {
  private:
   Vec3 velocity_{0.0f};
   int proxy_ = -1;
+  // The service that gave the proxy; it takes the proxy back (-1) when it goes first.
+  class Physics* physics_ = nullptr;
 };
 
 }  // namespace engine

@@ -484,7 +484,16 @@ struct Physics::Impl {
 
 Physics::Physics(World& world) : impl_(std::make_unique<Impl>(world)) {}
 
-Physics::~Physics() = default;
+// Bodies and volumes that outlive the service forget their proxies, so that they never reach
+// for it again.
+Physics::~Physics() {
+  for (const auto& b : impl_->bodies) {
+    if (b) b->body->setProxy(-1);
+  }
+  for (const auto& r : impl_->volumes) {
+    if (r) r->volume->setProxy(-1);
+  }
+}
 
 void Physics::fixedStep(float dt) { impl_->step(dt); }
 
