@@ -1,6 +1,7 @@
 #include "engine/physics/physics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -62,6 +63,40 @@ const Body* owningBody(const Object& object) {
   return nullptr;
 }
 
+// The ancestors a volume's object had when its body was found, up to the one bearing it (or
+// the root). While they are the same objects and no body came or went, the answer stands:
+// it depends only on which of them bear bodies. Deeper chains are looked up every time.
+class Ancestry {
+ public:
+  void take(const Object& object, const Body* body) {
+    count_ = 0;
+    const Object* bearer = body != nullptr ? &body->object() : nullptr;
+    for (const Object* o = &object; o != bearer; o = o->parent()) {
+      const Object* up = o->parent();
+      if (count_ == kDepth) {
+        count_ = -1;
+        return;
+      }
+      up_[static_cast<std::size_t>(count_++)] = up;
+      if (up == nullptr) return;
+    }
+  }
+  bool same(const Object& object) const {
+    if (count_ < 0) return false;
+    const Object* o = &object;
+    for (int i = 0; i < count_; ++i) {
+      o = o->parent();
+      if (o != up_[static_cast<std::size_t>(i)]) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kDepth = 8;
+  std::array<const Object*, kDepth> up_{};
+  int count_ = -1;  // -1: nothing taken, or too deep
+};
+
 }  // namespace
 
 struct Physics::Impl {
@@ -83,6 +118,7 @@ struct Physics::Impl {
     Vec3 appliedCenter{0.0f};
     std::size_t seenComponents = 0;
     std::uint64_t moverEpoch = 0;  // bodiesEpoch when info.mover was found
+    Ancestry ancestry;             // the ancestors it was found among
     TransformChain chain;
     int order = 0;
     ObjectTraits traits;
@@ -260,10 +296,12 @@ struct Physics::Impl {
       r.place = Place::Out;
     }
     const bool moved = r.place == Place::Out || fieldsChanged || !r.chain.same(o);
-    // What the volume moves with changes only with its ancestors (a move to another parent
-    // reads as moved) or with bodies coming and going.
-    if (moved || r.moverEpoch != bodiesEpoch) {
-      r.info.mover = owningBody(o);
+    // What the volume moves with changes only with its ancestors or with bodies coming and
+    // going.
+    if (r.moverEpoch != bodiesEpoch || (moved && !r.ancestry.same(o))) {
+      const Body* mover = owningBody(o);
+      r.info.mover = mover;
+      r.ancestry.take(o, mover);
       r.moverEpoch = bodiesEpoch;
     }
     // Static volumes stay asleep in Bullet; they are pushed again only when code did move or

@@ -264,13 +264,23 @@ TEST(TriggerRules, MovingWithOneBodyFollowsNewParentsAndNewBodies) {
   world.frame(kStep);
   EXPECT_EQ(journal, (std::vector<std::string>{"Carrier enter Loose", "Cart enter Load"}));
 
-  // Taken up by the carrier where it lies, and the cart given a body of its own: both now
-  // move with one body, so their pairs end.
+  // Taken up by the carrier where it lies, and (a step later) the cart given a body of its
+  // own: each pair then moves with one body, so it ends.
   journal.clear();
   loose.setParent(&carrier, true);
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Carrier exit Loose", "Cart stay Load"}));
+  journal.clear();
   cart.addComponent<Body>().isKinematic = true;
   world.frame(kStep);
-  EXPECT_EQ(journal, (std::vector<std::string>{"Carrier exit Loose", "Cart exit Load"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"Cart exit Load"}));
+
+  // Put down again among the cart's load: it meets the carrier again, and the cart (whose
+  // body it now moves with) not.
+  journal.clear();
+  loose.setParent(&cart, true);
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Carrier enter Loose"}));
 }
 
 // A pair at rest keeps its last answer only while nothing about either volume changes: each
