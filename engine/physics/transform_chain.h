@@ -12,9 +12,9 @@ namespace engine {
 class TransformChain {
  public:
   /// True when the object's world transform cannot have changed since take() was given the
-  /// same object.
+  /// same object. The object must have lived all along (a chain is kept no longer than it).
   bool same(const Object& object) const {
-    return object_ == &object && serial_ == object.serial() && version_ == object.worldVersion();
+    return object_ == &object && version_ == object.worldVersion();
   }
 
   /// Records the object's world transform as it is now. Asking for worldVersion() counts as
@@ -22,16 +22,15 @@ class TransformChain {
   void take(const Object& object) {
     version_ = object.worldVersion();
     object_ = &object;
-    serial_ = object.serial();
   }
 
   /// Forgets the object: the next same() is false.
   void clear() { object_ = nullptr; }
 
  private:
-  // The serial guards against a new object at the address of a destroyed one.
+  // Physics keeps a chain in the record of a volume or body, which goes with its object, so
+  // the object seen is never a new one at the address of a destroyed one.
   const Object* object_ = nullptr;
-  std::uint64_t serial_ = 0;
   std::uint32_t version_ = 0;
 };
 
