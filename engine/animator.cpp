@@ -91,9 +91,12 @@ void Animator::onFrame() {
 }
 
 void Animator::advance(Playback& p, float dt) {
+  const bool on = p.flag == kAlways || flags_[p.flag].value;
+  // A clip whose flag is clear and that has stopped already has nothing to do, whatever
+  // state it is in: its own object need not be looked at.
+  if (!on && !p.playing) return;
   const AnimClip* clip = p.clip.get();
   if (clip == nullptr || !clip->isActiveAndEnabled()) return;
-  const bool on = p.flag == kAlways || flags_[p.flag].value;
   if (!on) {
     p.playing = false;
     return;

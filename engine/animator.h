@@ -80,6 +80,11 @@ class Animator : public Component {
   /// Sets flag `name`; the first set of a new name adds it. Clips see it on the next frame
   /// tick of this animator.
   void setBool(std::string_view name, bool value);
+  /// The place of flag `name`, for setting it without a search by name: the first ask for a
+  /// new name adds it, clear. A place stays the flag's for this animator's life.
+  std::size_t flagIndex(std::string_view name);
+  /// Sets the flag at `index`, a place that flagIndex() gave.
+  void setBool(std::size_t index, bool value) { flags_[index].value = value; }
   /// Flag `name`; false when it was never set.
   bool getBool(std::string_view name) const;
   /// Number of clips found at start.
@@ -106,7 +111,6 @@ class Animator : public Component {
   };
   static constexpr std::size_t kAlways = ~std::size_t{0};
 
-  std::size_t flagIndex(std::string_view name);
   void addClipsOf(Object& o);
   void advance(Playback& playback, float dt);
 

@@ -1,6 +1,8 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/component.h"
@@ -8,8 +10,53 @@
 
 namespace engine {
 
+namespace {
+
+// Bit for bit, so that -0 replacing 0 still counts as a change.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Most objects are neither turned nor scaled against their parent, and the walks below would
+// spend most of their time multiplying by 1 and turning by the identity. They skip what is
+// provably a no-op, bit for bit:
+// - x * 1 and x / 1 are x for every x;
+// - turning v by a quaternion (±1, ±0, ±0, ±0), or by its inverse, adds v terms that are all
+//   ±0, which gives v back exactly when no component of v is -0 (that may come back +0) or
+//   not finite (a zero times infinity is NaN).
+// The tests look at the bits: they run at every level of every walk.
+constexpr std::uint32_t kSign = 0x80000000u;
+constexpr std::uint32_t kExponent = 0x7f800000u;
+constexpr std::uint32_t kOne = 0x3f800000u;
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+bool isUnit(const Vec3& s) { return bits(s.x) == kOne && bits(s.y) == kOne && bits(s.z) == kOne; }
+
+bool isPlainTurn(const Quat& q) {
+  return ((bits(q.x) | bits(q.y) | bits(q.z)) & ~kSign) == 0 && (bits(q.w) & ~kSign) == kOne;
+}
+
+// Neither -0 nor an infinity or NaN (all exponent bits set).
+bool survivesPlainTurn(float c) { return bits(c) != kSign && (bits(c) & kExponent) != kExponent; }
+
+bool survivesPlainTurn(const Vec3& v) {
+  return survivesPlainTurn(v.x) & survivesPlainTurn(v.y) & survivesPlainTurn(v.z);
+}
+
+Vec3 turned(const Quat& q, const Vec3& v) {
+  return isPlainTurn(q) && survivesPlainTurn(v) ? v : q * v;
+}
+
+Vec3 turnedBack(const Quat& q, const Vec3& v) {
+  return isPlainTurn(q) && survivesPlainTurn(v) ? v : glm::inverse(q) * v;
+}
+
+}  // namespace
+
 Object::Object(World& world, std::string name, std::uint64_t serial)
-    : serial_(serial), world_(&world), name_(std::move(name)) {}
+    : world_(&world), serial_(serial), name_(std::move(name)) {}
 
 Object::~Object() = default;
 
@@ -40,10 +87,6 @@ Object* Object::root() {
   return o;
 }
 
-Object* Object::child(std::size_t index) const {
-  return index < children_.size() ? children_[index] : nullptr;
-}
-
 int Object::siblingIndex() const {
   const auto& list = parent_ != nullptr ? parent_->children_ : world_->roots_;
   const auto it = std::find(list.begin(), list.end(), this);
@@ -57,6 +100,7 @@ void Object::setSiblingIndex(int index) {
   list.erase(it);
   const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+  ++world_->hierarchyVersion_;
 }
 
 bool Object::isChildOf(const Object& ancestor) const {
@@ -78,6 +122,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
   parent_ = parent;
   auto& to = parent_ != nullptr ? parent_->children_ : world_->roots_;
   to.push_back(this);
+  ++world_->hierarchyVersion_;
   // The world transform hangs off a new chain now, even when no local value changes below.
   markWorldDirty();
 
@@ -150,16 +195,6 @@ void Object::keepScale() const {
   kept_ |= kScale;
 }
 
-namespace {
-
-// Bit for bit, so that -0 replacing 0 still counts as a change.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-}  // namespace
-
 // Setting the transform it already has leaves the version alone: physics then skips the
 // object, and components re-set unchanged transforms on every step.
 void Object::setLocalPosition(const Vec3& p) {
@@ -202,15 +237,21 @@ void Object::setRotation(const Quat& q) {
   setLocalRotation(parent_ == nullptr ? q : glm::inverse(parent_->rotation()) * q);
 }
 
+// Each level is localPosition + localRotation * (localScale * p), from this object up.
 Vec3 Object::transformPoint(const Vec3& local) const {
-  Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
-  return parent_ != nullptr ? parent_->transformPoint(p) : p;
+  Vec3 p = local;
+  for (const Object* o = this; o != nullptr; o = o->parent_) {
+    const Vec3 scaled = isUnit(o->localScale_) ? p : o->localScale_ * p;
+    p = o->localPosition_ + turned(o->localRotation_, scaled);
+  }
+  return p;
 }
 
+// Each level is (inverse(localRotation) * (p - localPosition)) / localScale, from the root down.
 Vec3 Object::inverseTransformPoint(const Vec3& world) const {
   const Vec3 inParent = parent_ != nullptr ? parent_->inverseTransformPoint(world) : world;
-  const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
-  return unrotated / localScale_;
+  const Vec3 unrotated = turnedBack(localRotation_, inParent - localPosition_);
+  return isUnit(localScale_) ? unrotated : unrotated / localScale_;
 }
 
 void Object::translate(const Vec3& delta, Space space) {

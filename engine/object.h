@@ -22,11 +22,13 @@ namespace engine {
 
 class World;
 class Component;
+class Tweens;
 struct ComponentType;
 
 enum class Space { Self, World };
 
-class Object {
+// Aligned to a cache line, so that the fields laid out below by cache line stay so.
+class alignas(64) Object {
  public:
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -57,13 +59,18 @@ class Object {
   bool destroyPending() const { return destroyPending_; }
   /// True for prefab roots and everything under them: templates that never tick.
   bool isTemplate() const { return template_; }
+  /// True once a component whose class takes trigger reports is attached (it stays true:
+  /// components leave only with their object). Reports to other objects are skipped at once.
+  bool listensToTriggers() const { return listensToTriggers_; }
 
   // Hierarchy.
   Object* parent() const { return parent_; }
   Object* root();
   std::size_t childCount() const { return children_.size(); }
   /// Child by sibling index; null when out of range.
-  Object* child(std::size_t index) const;
+  Object* child(std::size_t index) const {
+    return index < children_.size() ? children_[index] : nullptr;
+  }
   const std::vector<Object*>& children() const { return children_; }
   int siblingIndex() const;
   /// Moves this object to `index` among its siblings (clamped to the last place).
@@ -152,6 +159,7 @@ class Object {
 
  private:
   friend class World;
+  friend class Tweens;
   Object(World& world, std::string name, std::uint64_t serial);
   void refreshActiveInHierarchy(bool parentActive);
   void markTransformChanged();
@@ -167,10 +175,12 @@ class Object {
   void keepRotation() const;
   void keepScale() const;
 
-  // What the per-step walks read of every object (physics, ticks, finds) comes first, so
-  // that it shares one or two cache lines.
+  // What the per-step walks read of every object comes first, in two cache lines: the first
+  // holds what ticks, finds and trigger reports test (handle, parent, components, flags, world
+  // version, tweens); the second what walks up the hierarchy and scans of children read
+  // (children and the local transform). The rest follows.
   HandleSlot* slot_ = nullptr;
-  std::uint64_t serial_;
+  World* world_;
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
@@ -178,21 +188,26 @@ class Object {
   bool static_ = false;
   bool destroyPending_ = false;
   bool template_ = false;
+  bool listensToTriggers_ = false;
   // World values as last worked out, each valid while its bit is in kept_. World creates and
   // copies objects by writing the local transform directly, so a new object starts dirty.
   mutable bool worldDirty_ = true;
   mutable std::uint8_t kept_ = 0;
   std::uint32_t worldVersion_ = 0;
   static constexpr std::uint8_t kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8;
+  // The first of this object's running tweens: the world's Tweens keeps them in a list through
+  // its pool, with the head here so that starting one needs no lookup. None: UINT32_MAX.
+  std::uint32_t tweens_ = UINT32_MAX;
 
-  World* world_;
-  std::string name_;
-  std::string tag_ = "Untagged";
   std::vector<Object*> children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = kIdentityRotation;
   Vec3 localScale_{1.0f};
+
+  std::uint64_t serial_;
   std::uint32_t transformVersion_ = 0;
+  std::string name_;
+  std::string tag_ = "Untagged";
   mutable Vec3 worldPosition_{0.0f};
   mutable Quat worldRotation_ = kIdentityRotation;
   mutable Vec3 worldScale_{1.0f};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -10,6 +11,10 @@ namespace {
 constexpr double kEndEpsilon = 1e-5;
 
 float easeOutQuad(float t) { return t * (2.0f - t); }
+
+// Bit for bit: angles that are merely equal as floats (-0 and 0) are not taken to give the
+// same quaternion.
+bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
 
 float jumpHeight(float s, float power, int jumps) {
   const float along = s * static_cast<float>(jumps);
@@ -51,7 +56,7 @@ Tween Tweens::rotate(Object& object, const Vec3& eulerDegrees, float duration) {
   Tween t = start(object, Kind::Rotate, duration);
   if (t.tweens_ != nullptr) {
     slots_[t.index_].fromRotation = object.rotation();
-    slots_[t.index_].toRotation = quatFromEuler(eulerDegrees);
+    slots_[t.index_].toRotation = rotationFor(eulerDegrees);
   }
   return t;
 }
@@ -60,7 +65,7 @@ Tween Tweens::localRotate(Object& object, const Vec3& eulerDegrees, float durati
   Tween t = start(object, Kind::LocalRotate, duration);
   if (t.tweens_ != nullptr) {
     slots_[t.index_].fromRotation = object.localRotation();
-    slots_[t.index_].toRotation = quatFromEuler(eulerDegrees);
+    slots_[t.index_].toRotation = rotationFor(eulerDegrees);
   }
   return t;
 }
@@ -99,6 +104,14 @@ Tween Tweens::localJump(Object& object, const Vec3& target, float power, int jum
   return t;
 }
 
+const Quat& Tweens::rotationFor(const Vec3& eulerDegrees) {
+  if (!sameBits(eulerDegrees, lastEuler_)) {
+    lastEuler_ = eulerDegrees;
+    lastRotation_ = quatFromEuler(eulerDegrees);
+  }
+  return lastRotation_;
+}
+
 Tween Tweens::start(Object& object, Kind kind, float duration) {
   std::uint32_t index;
   if (!free_.empty()) {
@@ -119,12 +132,10 @@ Tween Tweens::start(Object& object, Kind kind, float duration) {
   s.power = 0.0f;
   s.jumps = 0;
 
-  ObjectTweens& list = byObject_[&object];
-  s.owner = &list;
   s.prevOfObject = kNone;
-  s.nextOfObject = list.head;
-  if (list.head != kNone) slots_[list.head].prevOfObject = index;
-  list.head = index;
+  s.nextOfObject = object.tweens_;
+  if (object.tweens_ != kNone) slots_[object.tweens_].prevOfObject = index;
+  object.tweens_ = index;
 
   order_.push_back(index);
   ++running_;
@@ -145,13 +156,12 @@ void Tweens::retire(std::uint32_t index) {
   Slot& s = slots_[index];
   if (s.prevOfObject != kNone) {
     slots_[s.prevOfObject].nextOfObject = s.nextOfObject;
-  } else {
-    s.owner->head = s.nextOfObject;
+  } else if (objectAlive(s)) {
+    s.object->tweens_ = s.nextOfObject;
   }
   if (s.nextOfObject != kNone) slots_[s.nextOfObject].prevOfObject = s.prevOfObject;
   s.prevOfObject = kNone;
   s.nextOfObject = kNone;
-  s.owner = nullptr;
   s.state = State::Stopped;
   ++s.generation;
   --running_;
@@ -170,18 +180,10 @@ void Tweens::release(std::uint32_t index) {
 }
 
 void Tweens::killAll(Object& object) {
-  const auto it = byObject_.find(&object);
-  if (it == byObject_.end()) return;
-  const ObjectTweens& list = it->second;
-  while (list.head != kNone) stop(list.head);
+  while (object.tweens_ != kNone) stop(object.tweens_);
 }
 
-void Tweens::objectDestroyed(Object& object) {
-  const auto it = byObject_.find(&object);
-  if (it == byObject_.end()) return;
-  while (it->second.head != kNone) stop(it->second.head);
-  byObject_.erase(it);
-}
+void Tweens::objectDestroyed(Object& object) { killAll(object); }
 
 void Tweens::frameStep(float dt) {
   // Completions may start tweens (appended past `count`: they advance from the next frame),
@@ -191,9 +193,7 @@ void Tweens::frameStep(float dt) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t index = order_[i];
     const Slot& peek = slots_[index];
-    if (peek.state == State::Running && peek.handle->generation != peek.handleGeneration) {
-      stop(index);
-    }
+    if (peek.state == State::Running && !objectAlive(peek)) stop(index);
     Slot& s = slots_[index];
     if (s.state != State::Running) {
       release(index);

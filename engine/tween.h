@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/inline_function.h"
@@ -87,35 +86,35 @@ class Tweens final : public WorldService {
   enum class State : std::uint8_t { Free, Running, Stopped };
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  // The head of an object's list of tweens; map nodes keep their address, so slots point here.
-  struct ObjectTweens {
-    std::uint32_t head = kNone;
-  };
-
+  // What every advance reads comes first; the completion, moved out once, comes last.
   struct Slot {
     Object* object = nullptr;
-    TweenCompletion completion;
-    Vec3 from{0.0f};
-    Vec3 to{0.0f};
-    Quat fromRotation = kIdentityRotation;
-    Quat toRotation = kIdentityRotation;
+    // The object's handle, to notice an object freed without being reported (a tween started
+    // from its own onDestroy): its list head is then gone with it.
+    HandleSlot* handle = nullptr;
     double elapsed = 0.0;
     float duration = 0.0f;
-    float power = 0.0f;
-    int jumps = 0;
-    std::uint32_t generation = 0;
-    // The object's handle, to notice an object freed without being reported (a tween started
-    // from its own onDestroy).
-    HandleSlot* handle = nullptr;
     std::uint32_t handleGeneration = 0;
-    ObjectTweens* owner = nullptr;
+    std::uint32_t generation = 0;
+    // The object's running tweens form a list through their slots; the object holds its head.
     std::uint32_t prevOfObject = kNone;
     std::uint32_t nextOfObject = kNone;
     Kind kind = Kind::Move;
     State state = State::Free;
+    float power = 0.0f;
+    int jumps = 0;
+    Vec3 from{0.0f};
+    Vec3 to{0.0f};
+    Quat fromRotation = kIdentityRotation;
+    Quat toRotation = kIdentityRotation;
+    TweenCompletion completion;
   };
 
   Tween start(Object& object, Kind kind, float duration);
+  bool objectAlive(const Slot& slot) const { return slot.handle->generation == slot.handleGeneration; }
+  // quatFromEuler(eulerDegrees), remembered for the last angles asked for: components start
+  // rotates to the same angles on every step.
+  const Quat& rotationFor(const Vec3& eulerDegrees);
   static void apply(const Slot& slot, float progress);
   static void applyEnd(const Slot& slot);
   void stop(std::uint32_t index);
@@ -129,8 +128,9 @@ class Tweens final : public WorldService {
   // Slot indices in start order. A slot returns to free_ only when a pass drops it from here,
   // so a reused slot never takes an older tween's place in the order.
   std::vector<std::uint32_t> order_;
-  std::unordered_map<const Object*, ObjectTweens> byObject_;
   std::size_t running_ = 0;
+  Vec3 lastEuler_{0.0f};
+  Quat lastRotation_ = quatFromEuler(Vec3(0.0f));
 };
 
 template <class F>

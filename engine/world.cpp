@@ -1,8 +1,15 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
+
+std::size_t detail::newServiceIndex() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 namespace {
 
 bool canTick(const Component& c) {
@@ -41,6 +48,7 @@ World::~World() {
     for (const auto& c : o->components_) c->onDestroy();
   }
   serviceOrder_.clear();
+  servicesByIndex_.clear();
   services_.clear();
   objects_.clear();
 }
@@ -50,6 +58,7 @@ Object& World::createObject(std::string name, Object* parent) {
   Object& o = *owned;
   o.slot_ = handles_.acquire(&o);
   objects_.push_back(std::move(owned));
+  ++hierarchyVersion_;
   o.parent_ = parent;
   if (parent != nullptr) {
     parent->children_.push_back(&o);
@@ -67,6 +76,7 @@ void World::registerComponent(Component& c, const ComponentType& type) {
   if (type.hooks & kHookPhysics) physicsTicks_.push_back(&c);
   if (type.hooks & kHookFrame) frameTicks_.push_back(&c);
   if (type.hooks & kHookQuit) quitHooks_.push_back(&c);
+  if (type.hooks & kHookTrigger) c.object_->listensToTriggers_ = true;
   pendingStart_.push_back(&c);
   startsMayRun_ = true;
 }
@@ -96,6 +106,7 @@ void World::awaken(Component& c) {
 }
 
 void World::markTemplate(Object& root) {
+  ++hierarchyVersion_;
   std::vector<Object*> stack{&root};
   while (!stack.empty()) {
     Object* o = stack.back();
@@ -221,6 +232,18 @@ void World::addService(std::type_index key, std::unique_ptr<WorldService> servic
   if (servicesStarted_) s->start();
 }
 
+WorldService* World::lookUpService(const std::type_info& type, std::size_t index) const {
+  const auto it = services_.find(std::type_index(type));
+  if (it == services_.end()) return nullptr;
+  rememberService(index, *it->second);
+  return it->second.get();
+}
+
+void World::rememberService(std::size_t index, WorldService& service) const {
+  if (servicesByIndex_.size() <= index) servicesByIndex_.resize(index + 1, nullptr);
+  servicesByIndex_[index] = &service;
+}
+
 void World::startServices() {
   servicesStarted_ = true;
   // A service's start may make another service; walk by index over a snapshot.
@@ -261,7 +284,8 @@ void World::tick(std::vector<Component*>& list, void (Component::*hook)()) {
 }
 
 void World::reportTrigger(Object& self, Object& other, Contact contact) {
-  if (self.destroyPending_ || !self.activeInHierarchy_) return;
+  // Most reports go to objects that only carry a volume.
+  if (!self.listensToTriggers_ || self.destroyPending_ || !self.activeInHierarchy_) return;
   for (std::size_t i = 0; i < self.components_.size(); ++i) {
     Component* c = self.components_[i].get();
     if (!(c->type_->hooks & kHookTrigger) || !canTick(*c)) continue;
@@ -320,6 +344,7 @@ void World::collectDestroyed(Object& object, std::vector<Object*>& out) {
 
 void World::destroyNow() {
   while (!destroyQueue_.empty()) {
+    ++hierarchyVersion_;
     std::vector<Object*> queue;
     queue.swap(destroyQueue_);
     // Only the topmost of each dying tree: its children come along.

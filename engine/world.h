@@ -39,6 +39,24 @@ class Sequences;
 class Physics;
 class Navigation;
 
+namespace detail {
+
+// Services are asked for many times a step (every tween started, every body's velocity), and
+// a lookup by type_index hashes the class's name. Each service class gets a small number the
+// first time it is asked for, and a world keeps its services in a list by that number. The
+// map by type_index stays the record of what exists; the list only remembers what the map
+// answered, so a class numbered twice (a copy of this template in another shared library)
+// still finds the one service.
+std::size_t newServiceIndex();
+
+template <class S>
+std::size_t serviceIndex() {
+  static const std::size_t index = newServiceIndex();
+  return index;
+}
+
+}  // namespace detail
+
 /// A subsystem of the world with hooks at fixed points of the frame. Services run in
 /// ascending order(); each kind exists at most once per world.
 class WorldService {
@@ -99,6 +117,12 @@ class World {
   /// write it), active or not; null if none.
   Object* find(std::string_view path) const;
   const std::vector<Object*>& roots() const { return roots_; }
+  /// Changes whenever the tree changes: an object made or copied, one re-parented or moved
+  /// among its siblings, a tree marked as a template, destroyed objects going (handles to them
+  /// read null from then on). Nothing else moves it: not transforms, activation, tags or
+  /// components. A tick that reads the children of many objects on every step may keep what
+  /// it found for as long as this stays the same.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   /// Roots marked as templates, in the order they were marked.
   const std::vector<Object*>& templateRoots() const { return templates_; }
   /// Every object that exists, in creation order (templates included).
@@ -143,17 +167,17 @@ class World {
   /// The service of type S, made on first use.
   template <class S>
   S& service() {
-    auto it = services_.find(std::type_index(typeid(S)));
-    if (it != services_.end()) return static_cast<S&>(*it->second);
-    auto s = std::make_unique<S>(*this);
-    S& ref = *s;
-    addService(std::type_index(typeid(S)), std::move(s));
-    return ref;
+    if (S* s = findService<S>()) return *s;
+    return makeService<S>();
   }
+  /// The service of type S, or null while none was made.
   template <class S>
   S* findService() const {
-    auto it = services_.find(std::type_index(typeid(S)));
-    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    const std::size_t index = detail::serviceIndex<S>();
+    if (index < servicesByIndex_.size()) {
+      if (WorldService* s = servicesByIndex_[index]) return static_cast<S*>(s);
+    }
+    return static_cast<S*>(lookUpService(typeid(S), index));
   }
 
   /// Trigger reports from physics: calls the hook on every enabled component of `self`
@@ -170,6 +194,17 @@ class World {
   void registerObject(Object& object);
   void tagChanged(Object& object, const std::string& oldTag);
   void addService(std::type_index key, std::unique_ptr<WorldService> service);
+  // The slow paths of service() and findService(), kept out of their callers.
+  template <class S>
+  [[gnu::noinline]] S& makeService() {
+    auto made = std::make_unique<S>(*this);
+    S& ref = *made;
+    addService(std::type_index(typeid(S)), std::move(made));
+    rememberService(detail::serviceIndex<S>(), ref);
+    return ref;
+  }
+  WorldService* lookUpService(const std::type_info& type, std::size_t index) const;
+  void rememberService(std::size_t index, WorldService& service) const;
   void runPendingStarts();
   void startServices();
   void tick(std::vector<Component*>& list, void (Component::*hook)());
@@ -200,6 +235,7 @@ class World {
   };
   std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> byTag_;
   std::uint64_t nextSerial_ = 1;
+  std::uint64_t hierarchyVersion_ = 0;
 
   std::vector<Component*> pendingStart_;
   std::vector<Component*> stillWaiting_;
@@ -213,6 +249,8 @@ class World {
   bool listsDirty_ = false;
 
   std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;
+  // What services_ answered, by detail::serviceIndex; null where not asked yet.
+  mutable std::vector<WorldService*> servicesByIndex_;
   std::vector<WorldService*> serviceOrder_;
   bool servicesStarted_ = false;
 

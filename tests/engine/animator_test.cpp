@@ -23,6 +23,28 @@ TEST(Animator, FlagsReadWhatWasLastSetAndFalseWhenNeverSet) {
   EXPECT_FALSE(animator.getBool("walking"));
 }
 
+TEST(Animator, AFlagSetByItsPlaceIsTheFlagOfThatName) {
+  World world;
+  Animator& animator = world.createObject("Customer").addComponent<Animator>();
+  animator.setBool("walking", true);
+  const std::size_t run = animator.flagIndex("run");
+  const std::size_t walking = animator.flagIndex("walking");
+  EXPECT_NE(run, walking);
+  EXPECT_EQ(animator.flagIndex("run"), run);
+  EXPECT_FALSE(animator.getBool("run")) << "asking for a place adds the flag clear";
+  animator.setBool(run, true);
+  animator.setBool(walking, false);
+  EXPECT_TRUE(animator.getBool("run"));
+  EXPECT_FALSE(animator.getBool("walking"));
+  // Places stay put as later flags are added.
+  for (const char* name : {"carryidle", "carryrun", "carrywalk", "pickitem"}) animator.setBool(name, true);
+  EXPECT_EQ(animator.flagIndex("run"), run);
+  animator.setBool("run", false);
+  animator.setBool(walking, true);
+  EXPECT_FALSE(animator.getBool("run"));
+  EXPECT_TRUE(animator.getBool("walking"));
+}
+
 TEST(Animator, InitialFlagsAreSetFromCreationAndInEveryCopy) {
   World world;
   Object& prefab = world.createObject("Cashier");
@@ -87,6 +109,34 @@ TEST_F(AnimatorClips, AOnceClipPlaysWhileItsFlagIsSetAndHoldsItsLastKey) {
   truck.setLocalPosition(Vec3(3, 0, 0));
   run(2);
   EXPECT_EQ(truck.localPosition(), Vec3(3, 0, 0));
+}
+
+// A clip that is switched off sees nothing of its flag: cleared and set again meanwhile, the
+// flag does not restart it once it is back; cleared while it is on, it does.
+TEST_F(AnimatorClips, AClipSwitchedOffMissesWhatItsFlagDidMeanwhile) {
+  AnimClip& drive = addClip("runforward");
+  setDrive(drive);
+  animator.setBool("runforward", true);
+  run(3);
+  ASSERT_FLOAT_EQ(truck.localPosition().z, 7.5f);
+
+  drive.object().setActive(false);
+  animator.setBool("runforward", false);
+  run(2);
+  animator.setBool("runforward", true);
+  run(2);
+  drive.object().setActive(true);
+  run(1);
+  EXPECT_FLOAT_EQ(truck.localPosition().z, 10.0f) << "it went on from where it was";
+
+  animator.setBool("runforward", false);
+  run(1);
+  drive.object().setActive(false);
+  run(2);
+  animator.setBool("runforward", true);
+  drive.object().setActive(true);
+  run(1);
+  EXPECT_FLOAT_EQ(truck.localPosition().z, 2.5f) << "it had seen the flag cleared: a restart";
 }
 
 TEST_F(AnimatorClips, ClearingTheFlagStopsWhereItIsAndSettingItAgainRestarts) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -279,6 +281,101 @@ TEST_F(TweenTest, KillStopsInPlaceWithoutCallingBack) {
   EXPECT_LT(a.localScale().x, 3.0f);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(b.position(), Vec3(10, 0, 0));
+}
+
+// An object's running tweens are listed through their slots, newest first: a kill anywhere
+// in that list, and killAll after it, must leave the rest of it and other objects' alone.
+TEST_F(TweenTest, KillsAnywhereInAnObjectsTweensLeaveTheOthersRunning) {
+  struct Case {
+    const char* name;
+    std::vector<int> killed;  // by start order
+  };
+  for (const Case& c : {Case{"oldest", {0}}, Case{"newest", {3}}, Case{"middle", {1}},
+                        Case{"two apart", {0, 2}}, Case{"all one by one", {3, 1, 0, 2}}}) {
+    SCOPED_TRACE(c.name);
+    World w;
+    Object& box = w.createObject("box");
+    Object& other = w.createObject("other");
+    std::vector<Tween> started;
+    std::vector<int> completed;
+    for (int i = 0; i < 4; ++i) {
+      started.push_back(w.tweens().localMove(box, Vec3(0, 0, static_cast<float>(i + 1)), 0.1f * static_cast<float>(i + 1))
+                            .onComplete([&completed, i] { completed.push_back(i); }));
+    }
+    bool otherDone = false;
+    w.tweens().move(other, Vec3(1, 0, 0), 0.5f).onComplete([&] { otherDone = true; });
+    w.frame(kDt);
+    for (int k : c.killed) started[static_cast<std::size_t>(k)].kill();
+    std::vector<int> expected;
+    for (int i = 0; i < 4; ++i) {
+      const bool killed = std::find(c.killed.begin(), c.killed.end(), i) != c.killed.end();
+      EXPECT_EQ(started[static_cast<std::size_t>(i)].active(), !killed) << i;
+      if (!killed) expected.push_back(i);
+    }
+    for (int i = 0; i < 40; ++i) w.frame(kDt);
+    EXPECT_EQ(completed, expected);
+    EXPECT_TRUE(otherDone);
+
+    // The object's list is empty again: new tweens on it run and killAll reaches them.
+    Tween again = w.tweens().scale(box, Vec3(2.0f), 1.0f);
+    Tween kept = w.tweens().scale(other, Vec3(2.0f), 1.0f);
+    w.tweens().killAll(box);
+    EXPECT_FALSE(again.active());
+    EXPECT_TRUE(kept.active());
+    EXPECT_EQ(w.tweens().running(), 1u);
+  }
+}
+
+// The object that started a tween from its onDestroy goes without telling the tweens; the
+// memory it leaves is reused by the objects made after it, which tween as any other.
+TEST(TweenWorld, ObjectsMadeAfterOneThatTweenedFromItsOnDestroyTweenAsUsual) {
+  bool completed = false;
+  World world;
+  for (int i = 0; i < 20; ++i) {
+    Object& box = world.createObject("box");
+    box.addComponent<TweensWhenDestroyed>().completed = &completed;
+    world.destroy(box);
+  }
+  world.frame(kDt);
+  std::vector<Object*> fresh;
+  int done = 0;
+  for (int i = 0; i < 40; ++i) {
+    Object& o = world.createObject("fresh");
+    fresh.push_back(&o);
+    world.tweens().move(o, Vec3(1, 0, 0), 0.1f).onComplete([&done] { ++done; });
+    world.tweens().scale(o, Vec3(2.0f), 0.1f).onComplete([&done] { ++done; });
+  }
+  for (int i = 0; i < 20; ++i) world.tweens().killAll(*fresh[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 10; ++i) world.frame(kDt);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(done, 40);
+  EXPECT_EQ(world.tweens().running(), 0u);
+  EXPECT_EQ(fresh[0]->position(), Vec3(0.0f));
+  EXPECT_EQ(fresh[39]->position(), Vec3(1, 0, 0));
+}
+
+// Turning to the angles asked for just before is answered from memory: each rotation must
+// still be the one for its own angles, to the bit.
+TEST_F(TweenTest, RotatesEndAtTheRotationOfTheirOwnAnglesToTheBit) {
+  const std::vector<Vec3> targets = {Vec3(0.0f), Vec3(0.0f), Vec3(0, 90, 0), Vec3(-0.0f, 0, 0),
+                                     Vec3(0.0f), Vec3(0, 90, 0), Vec3(0, 90, 0), Vec3(10, -20, 30)};
+  Object& turned = world.createObject("turned");
+  Object& reference = world.createObject("reference");
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool local = i % 2 == 0;
+    if (local) {
+      tweens.localRotate(turned, targets[i], 0.0f);
+    } else {
+      tweens.rotate(turned, targets[i], 0.0f);
+    }
+    frames(1);
+    reference.setLocalRotation(quatFromEuler(targets[i]));
+    const Quat got = turned.localRotation();
+    const Quat want = reference.localRotation();
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof(Quat)), 0)
+        << got.w << " " << got.x << " " << got.y << " " << got.z;
+  }
 }
 
 TEST_F(TweenTest, StaleHandleDoesNotReachTheTweenThatReusedItsSlot) {

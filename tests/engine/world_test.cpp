@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,6 +290,138 @@ TEST(Destroy, ChildAndParentInOneFrameGoOnce) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "c:destroy"), 1);
   EXPECT_TRUE(world.roots().empty());
   EXPECT_EQ(world.objectCount(), 0u);
+}
+
+// Listens to the three trigger reports; Quiet listens to none.
+struct Toucher : Component {
+  static constexpr std::string_view kTypeName = "Toucher";
+  template <class V>
+  void fields(V&) {}
+  std::vector<std::string> heard;
+  void onTriggerEnter(Object& other) override { heard.push_back("enter " + other.name()); }
+  void onTriggerStay(Object& other) override { heard.push_back("stay " + other.name()); }
+  void onTriggerExit(Object& other) override { heard.push_back("exit " + other.name()); }
+};
+
+TEST(TriggerReports, ReachObjectsOnceAListeningComponentIsAttachedAndInTheirCopies) {
+  World world;
+  Object& touched = world.createObject("touched");
+  Object& other = world.createObject("other");
+  touched.addComponent<Quiet>();
+  EXPECT_FALSE(touched.listensToTriggers());
+  world.reportTrigger(touched, other, World::Contact::Enter);
+
+  // A listener added after the object has already been passed over hears the next report.
+  auto& toucher = touched.addComponent<Toucher>();
+  world.frame(0.02f);
+  EXPECT_TRUE(touched.listensToTriggers());
+  world.reportTrigger(touched, other, World::Contact::Stay);
+  world.reportTrigger(touched, other, World::Contact::Exit);
+  EXPECT_EQ(toucher.heard, (std::vector<std::string>{"stay other", "exit other"}));
+
+  Object& copy = world.instantiate(touched, nullptr);
+  world.frame(0.02f);
+  EXPECT_TRUE(copy.listensToTriggers());
+  auto* copied = copy.getComponent<Toucher>();
+  ASSERT_NE(copied, nullptr);
+  world.reportTrigger(copy, other, World::Contact::Enter);
+  EXPECT_EQ(copied->heard, std::vector<std::string>{"enter other"});
+
+  // Listening objects still hear nothing while inactive or disabled.
+  toucher.setEnabled(false);
+  world.reportTrigger(touched, other, World::Contact::Enter);
+  copy.setActive(false);
+  world.reportTrigger(copy, other, World::Contact::Stay);
+  EXPECT_EQ(toucher.heard.size(), 2u);
+  EXPECT_EQ(copied->heard.size(), 1u);
+}
+
+struct CountingService : WorldService {
+  explicit CountingService(World&) { ++made; }
+  int order() const override { return 50; }
+  static inline int made = 0;
+};
+
+struct OtherService : WorldService {
+  explicit OtherService(World&) {}
+  int order() const override { return 60; }
+};
+
+TEST(Services, EachWorldMakesItsOwnOnceAndFindsItEveryTime) {
+  CountingService::made = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // Worlds one after another, as tests make them: none may find a service of an earlier one.
+    World world;
+    EXPECT_EQ(world.findService<CountingService>(), nullptr);
+    CountingService& made = world.service<CountingService>();
+    EXPECT_EQ(&world.service<CountingService>(), &made);
+    EXPECT_EQ(world.findService<CountingService>(), &made);
+    EXPECT_EQ(world.findService<OtherService>(), nullptr);
+    OtherService& other = world.service<OtherService>();
+    EXPECT_NE(static_cast<void*>(&other), static_cast<void*>(&made));
+    EXPECT_EQ(world.findService<OtherService>(), &other);
+    EXPECT_EQ(world.findService<CountingService>(), &made);
+
+    World beside;
+    EXPECT_EQ(beside.findService<CountingService>(), nullptr);
+    EXPECT_NE(&beside.service<CountingService>(), &made);
+  }
+  EXPECT_EQ(CountingService::made, 6);
+}
+
+TEST(Tree, HierarchyVersionMovesWithEveryChangeOfTheTreeAndNothingElse) {
+  struct Case {
+    const char* name;
+    bool changesTree;
+    std::function<void(World&, Object& a, Object& b, Object& c)> run;
+  };
+  const std::vector<Case> cases = {
+      {"create a root", true, [](World& w, Object&, Object&, Object&) { w.createObject("n"); }},
+      {"create a child", true, [](World& w, Object& a, Object&, Object&) { w.createObject("n", &a); }},
+      {"copy", true, [](World& w, Object& a, Object&, Object&) { w.instantiate(a, nullptr); }},
+      {"re-parent keeping the world", true, [](World&, Object&, Object& b, Object& c) { c.setParent(&b, true); }},
+      {"re-parent keeping the local", true, [](World&, Object&, Object& b, Object& c) { c.setParent(&b, false); }},
+      {"make a root", true, [](World&, Object&, Object&, Object& c) { c.setParent(nullptr); }},
+      {"sibling order", true, [](World&, Object&, Object& b, Object&) { b.setSiblingIndex(5); }},
+      {"mark a template", true, [](World& w, Object&, Object&, Object& c) { w.markTemplate(c); }},
+      {"destroy, at the frame's end", true,
+       [](World& w, Object&, Object&, Object& c) {
+         w.destroy(c);
+         w.frame(0.02f);
+       }},
+      {"same parent again", false, [](World&, Object& a, Object& b, Object&) { b.setParent(&a); }},
+      {"parent under a descendant", false, [](World&, Object& a, Object& b, Object&) { a.setParent(&b); }},
+      {"move, turn and scale", false,
+       [](World&, Object&, Object& b, Object&) {
+         b.setPosition({1, 2, 3});
+         b.setLocalEulerAngles({0, 90, 0});
+         b.setLocalScale({2, 2, 2});
+       }},
+      {"activation, tag, name", false,
+       [](World&, Object& a, Object& b, Object&) {
+         a.setActive(false);
+         b.setTag("t");
+         b.setName("renamed");
+       }},
+      {"components and a frame", false,
+       [](World& w, Object& a, Object&, Object&) {
+         a.addComponent<Quiet>();
+         w.frame(0.02f);
+       }},
+      {"destroy asked, frame not over", false, [](World& w, Object&, Object&, Object& c) { w.destroy(c); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    Object& a = world.createObject("a");
+    Object& b = world.createObject("b", &a);
+    Object& leaf = world.createObject("c", &a);
+    world.frame(0.02f);
+    const std::uint64_t before = world.hierarchyVersion();
+    c.run(world, a, b, leaf);
+    EXPECT_EQ(world.hierarchyVersion() != before, c.changesTree);
+  }
 }
 
 TEST(Quit, CallsQuitHooksAndCommits) {

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/transform_chain.h"
@@ -640,6 +642,61 @@ class RandomHierarchy {
   std::vector<Object*> objects_;
   std::vector<Noted> noted_;
 };
+
+// The walks skip turning by the identity and scaling by 1 where that is provably a no-op: the
+// points must come out bit for bit as the plain formula gives them, for points the shortcut
+// must not take (-0, infinities, NaN) as much as for ordinary ones.
+TEST(TransformPointBits, PlainLevelsGiveTheFormulasBitsForEveryPoint) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Level {
+    const char* name;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const Level levels[] = {
+      {"plain", Vec3(0), Quat(1, 0, 0, 0), Vec3(1)},
+      {"moved", Vec3(1.5f, -2, 0.25f), Quat(1, 0, 0, 0), Vec3(1)},
+      {"minus zeros", Vec3(-0.0f, 0, -0.0f), Quat(1, -0.0f, 0, -0.0f), Vec3(1)},
+      {"w -1", Vec3(3, 0, -1), Quat(-1, 0, -0.0f, 0), Vec3(1)},
+      {"turned", Vec3(0, 1, 0), glm::normalize(Quat(0.9f, 0.1f, -0.3f, 0.2f)), Vec3(1)},
+      {"scaled", Vec3(0, 1, 0), Quat(1, 0, 0, 0), Vec3(2, 1, 0.5f)},
+      {"almost plain", Vec3(0), Quat(1, 1e-8f, 0, 0), Vec3(1, 1, 1.0000001f)},
+  };
+  const Vec3 points[] = {
+      Vec3(0), Vec3(-0.0f), Vec3(-0.0f, 0, 0), Vec3(1, -0.0f, 2), Vec3(0.3f, -1.25f, 2),
+      Vec3(1e30f, -1e-30f, 7), Vec3(inf, 0, 1), Vec3(-inf, -0.0f, 0), Vec3(nan, 1, 0),
+  };
+  World world;
+  for (const Level& top : levels) {
+    for (const Level& below : levels) {
+      Object& a = world.createObject("a");
+      Object& b = world.createObject("b", &a);
+      for (auto [o, l] : {std::pair{&a, &top}, std::pair{&b, &below}}) {
+        o->setLocalPosition(l->position);
+        o->setLocalRotation(l->rotation);
+        o->setLocalScale(l->scale);
+      }
+      for (const Vec3& p : points) {
+        SCOPED_TRACE(std::string(top.name) + " > " + below.name + ", point (" +
+                     std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")");
+        const Vec3 there = b.transformPoint(p);
+        const Vec3 wantThere = walkPoint(b, p);
+        EXPECT_TRUE(sameBits(there, wantThere))
+            << there.x << " " << there.y << " " << there.z << " want " << wantThere.x << " "
+            << wantThere.y << " " << wantThere.z;
+        const Vec3 back = b.inverseTransformPoint(p);
+        const Vec3 wantBack = walkInversePoint(b, p);
+        EXPECT_TRUE(sameBits(back, wantBack))
+            << back.x << " " << back.y << " " << back.z << " want " << wantBack.x << " "
+            << wantBack.y << " " << wantBack.z;
+      }
+      world.destroy(a);
+      world.frame(0.02f);
+    }
+  }
+}
 
 TEST(WorldTransformRandom, CacheMatchesTheWalkUnderRandomChanges) {
   for (const std::uint32_t seed : {1u, 7u, 2024u}) {
