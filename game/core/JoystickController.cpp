@@ -30,24 +30,24 @@ void JoystickController::onPhysics() {
 }
 
 void JoystickController::chooseAnimation(bool moves, int carried) {
-  if (!_animator) return;
-  engine::Animator& a = *_animator;
+  engine::Animator* const a = _animator.get();
+  if (a == nullptr) return;
   if (!moves && carried >= 1) {
-    a.setBool("carryrun", false);
-    a.setBool("run", false);
-    a.setBool("carryidle", true);
+    flags_.set(a, kCarryRun, false);
+    flags_.set(a, kRun, false);
+    flags_.set(a, kCarryIdle, true);
   } else if (!moves) {
-    a.setBool("run", false);
-    a.setBool("carryrun", false);
-    a.setBool("carryidle", false);
+    flags_.set(a, kRun, false);
+    flags_.set(a, kCarryRun, false);
+    flags_.set(a, kCarryIdle, false);
   } else if (carried >= 1) {
-    a.setBool("carryidle", false);
-    a.setBool("carryrun", true);
-    a.setBool("run", false);
+    flags_.set(a, kCarryIdle, false);
+    flags_.set(a, kCarryRun, true);
+    flags_.set(a, kRun, false);
   } else {
-    a.setBool("carryidle", false);
-    a.setBool("carryrun", false);
-    a.setBool("run", true);
+    flags_.set(a, kCarryIdle, false);
+    flags_.set(a, kCarryRun, false);
+    flags_.set(a, kRun, true);
   }
 }
 

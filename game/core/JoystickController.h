@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/physics/body.h"
 #include "engine/ui/floating_joystick.h"
+#include "game/core/AnimatorFlags.h"
 #include "game/core/CachedComponent.h"
 
 namespace game {
@@ -42,6 +43,8 @@ class JoystickController : public engine::Component {
 
   // The character's bag, whose load picks the carrying animations on every tick.
   CachedComponent<ObjeToplamaPlayer> bag_;
+  enum Flag : std::size_t { kRun, kCarryRun, kCarryIdle };
+  AnimatorFlags<3> flags_{{"run", "carryrun", "carryidle"}};
 };
 
 }  // namespace game

@@ -11,11 +11,12 @@ namespace {
 
 constexpr float kPopScale = 0.2f;
 constexpr float kPopHalfDuration = 0.3f;
+constexpr std::string_view kPaidOff = "$0";
 
 }  // namespace
 
 void BedelOdendiScripti::onStart() {
-  boughtKey_ = keys::bought(_makinePlayerPrefAdi);
+  bought_.setKey(keys::bought(_makinePlayerPrefAdi));
   engine::Object* bought = object().child(0);
   engine::Object* zoneGroup = object().child(1);
   if (zoneGroup != nullptr) {
@@ -23,17 +24,17 @@ void BedelOdendiScripti::onStart() {
       if (engine::Object* label = canvas->child(0)) _bedelTexti = label->getComponent<engine::Text>();
     }
   }
-  const bool boughtBefore = world().store().getInt(boughtKey_) == 1;
+  const bool boughtBefore = bought_.get(world().store()) == 1;
   if (bought != nullptr) bought->setActive(boughtBefore);
   if (zoneGroup != nullptr) zoneGroup->setActive(!boughtBefore);
 }
 
 void BedelOdendiScripti::onFrame() {
   const GameController* game = GameController::instance;
-  if (game == nullptr || !game->isContinue || !_bedelTexti || _bedelTexti->text() != "$0") return;
+  if (game == nullptr || !game->isContinue || !_bedelTexti || _bedelTexti->text() != kPaidOff) return;
   engine::Store& store = world().store();
-  if (store.getInt(boughtKey_) != 0) return;
-  store.setInt(boughtKey_, 1);
+  if (bought_.get(store) != 0) return;
+  bought_.set(store, 1);
   if (engine::Object* bought = object().child(0)) {
     bought->setActive(true);
     scalePulse(*bought, kPopScale, kPopHalfDuration);

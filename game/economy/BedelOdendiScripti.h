@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/ui/text.h"
+#include "game/core/StoredInt.h"
 
 namespace game {
 
@@ -34,7 +35,8 @@ class BedelOdendiScripti : public engine::Component {
   void onFrame() override;
 
  private:
-  std::string boughtKey_;
+  // The bought flag, read on every frame tick once the label reads "$0".
+  StoredInt bought_;
 };
 
 }  // namespace game

@@ -56,10 +56,14 @@ void KamyonTetikleme::onStart() {
 }
 
 void KamyonTetikleme::onPhysics() {
-  _sayacStackAlaniList.clear();
-  for (const engine::Ref<engine::Object>& point : _stackNoktalari) {
-    if (point && isOccupied(*point)) _sayacStackAlaniList.push_back(1);
+  if (occupancyScan_.due(world(), _stackNoktalari)) {
+    occupied_ = 0;
+    for (const engine::Ref<engine::Object>& point : _stackNoktalari) {
+      const engine::Object* p = point.get();
+      if (p != nullptr && isOccupied(*p)) ++occupied_;
+    }
   }
+  _sayacStackAlaniList.assign(occupied_, 1);
 
   if (_sayacStackAlaniList.size() >= kFullAt) {
     if (_fullObjesi) _fullObjesi->setActive(true);

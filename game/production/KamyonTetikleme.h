@@ -17,6 +17,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/ui/text.h"
+#include "game/core/TreeScan.h"
 
 namespace game {
 
@@ -113,6 +114,9 @@ class KamyonTetikleme : public engine::Component {
   // The price key, built once for the truck number it was built for.
   std::string priceKey_;
   int priceKeyNo_ = 0;
+  // Occupied stacking points as last counted; they change only with the tree.
+  TreeScan occupancyScan_;
+  std::size_t occupied_ = 0;
 };
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 
 #include "engine/tween.h"
@@ -62,16 +65,21 @@ void MakineGirisStackAlanlariKontrol::restoreSlots() {
 }
 
 void MakineGirisStackAlanlariKontrol::onPhysics() {
-  _adetSayacList.clear();
-  engine::Tweens& tweens = world().tweens();
-  for (const engine::Ref<engine::Object>& slotRef : _girisSirasi1) {
-    engine::Object* slot = slotRef.get();
-    if (!holdsExactlyOne(slot)) continue;
-    tweens.localRotate(*slot->child(0), engine::Vec3(0.0f), 0.01f);
-    _adetSayacList.push_back(1);
+  if (heldScan_.due(world(), _girisSirasi1)) {
+    held_.clear();
+    for (const engine::Ref<engine::Object>& slotRef : _girisSirasi1) {
+      engine::Object* slot = slotRef.get();
+      if (holdsExactlyOne(slot)) held_.push_back(slot->child(0));
+    }
   }
+  engine::Tweens& tweens = world().tweens();
+  for (engine::Object* item : held_) tweens.localRotate(*item, engine::Vec3(0.0f), 0.01f);
+  _adetSayacList.assign(held_.size(), 1);
   if (_adetYazilacak && _adetText) {
-    _adetText->setText(std::to_string(_adetSayacList.size()) + "/10");
+    std::array<char, 32> label{};
+    char* const end = std::to_chars(label.data(), label.data() + label.size() - 3, held_.size()).ptr;
+    std::copy_n("/10", 3, end);
+    _adetText->setText(std::string_view(label.data(), static_cast<std::size_t>(end + 3 - label.data())));
   }
 }
 

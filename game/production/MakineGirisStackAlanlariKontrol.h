@@ -15,6 +15,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/ui/text.h"
+#include "game/core/TreeScan.h"
 
 namespace game {
 
@@ -66,6 +67,11 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
   /// Index in `_stackObjesi` of the first template whose child 0 is named like `item`'s
   /// child 0; -1 when none matches or `item` has no children.
   int templateIndexOf(const engine::Object& item) const;
+
+  // The items of the slots holding exactly one, in slot order, as last found; they change
+  // only with the tree.
+  TreeScan heldScan_;
+  std::vector<engine::Object*> held_;
 };
 
 }  // namespace game

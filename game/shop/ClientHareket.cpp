@@ -54,7 +54,7 @@ void ClientHareket::onStart() {
   _point = pathPoint(0);
   AyakkabiYeriEkle();
   AyakkabiDoldur();
-  setFlag("walking", true);
+  setFlag(kWalking, true);
   if (const ClientAI* ai = _aiHareketKontrol.get()) {
     _kasiyer1 = ai->Kasiyer1;
     _kasiyer2 = ai->Kasiyer2;
@@ -111,25 +111,25 @@ void ClientHareket::applyWalkingFlags() const {
   const engine::Vec3 velocity = body_ ? body_->velocity() : engine::Vec3(0.0f);
   if (AnimIcin) {
     if (velocity.z != 0.0f || velocity.x != 0.0f) {
-      setFlag("carryidle", false);
-      setFlag("carryrun", true);
-      setFlag("run", false);
+      setFlag(kCarryIdle, false);
+      setFlag(kCarryRun, true);
+      setFlag(kRun, false);
     } else {
-      setFlag("carryrun", false);
-      setFlag("run", false);
-      setFlag("carryidle", true);
+      setFlag(kCarryRun, false);
+      setFlag(kRun, false);
+      setFlag(kCarryIdle, true);
     }
     return;
   }
   if (velocity.z != 0.0f) {
-    setFlag("carryidle", false);
-    setFlag("carryrun", false);
-    setFlag("run", true);
-    setFlag("walking", true);
+    setFlag(kCarryIdle, false);
+    setFlag(kCarryRun, false);
+    setFlag(kRun, true);
+    setFlag(kWalking, true);
   } else {
-    setFlag("run", false);
-    setFlag("carryrun", false);
-    setFlag("carryidle", false);
+    setFlag(kRun, false);
+    setFlag(kCarryRun, false);
+    setFlag(kCarryIdle, false);
   }
 }
 
@@ -143,15 +143,15 @@ void ClientHareket::KasaBul() {
     if (occupancy == nullptr) continue;
     if (occupancy->doluMu) {
       if (engine::NavAgent* agent = _agent.get()) agent->setEnabled(false);
-      setFlag("walking", false);
+      setFlag(kWalking, false);
       continue;
     }
     if (engine::NavAgent* agent = _agent.get()) agent->setEnabled(true);
     occupancy->doluMu = true;
     holdsDesk_ = true;
-    setFlag("walking", false);
-    setFlag("carryidle", false);
-    setFlag("carrywalk", true);
+    setFlag(kWalking, false);
+    setFlag(kCarryIdle, false);
+    setFlag(kCarryWalk, true);
     engine::Object* shelf = shelfInputArea();
     auto* area = shelf != nullptr ? shelf->getComponent<MakineGirisStackAlanlariKontrol>() : nullptr;
     if (area != nullptr && _alinacakAyakkabiObjesi && _stackNoktasi) {
@@ -217,9 +217,9 @@ engine::Sequence ClientHareket::Kasadayiz() {
       tweens.jump(*shoe, spot->position(), kHandJumpPower, 1, kHandJumpSeconds);
     }
   }
-  setFlag("walking", false);
-  setFlag("carryidle", false);
-  setFlag("carrywalk", false);
+  setFlag(kWalking, false);
+  setFlag(kCarryIdle, false);
+  setFlag(kCarryWalk, false);
   if (engine::Animator* c = cashier(k)) c->setBool("pickitem", true);
   co_await engine::wait(0.5f);
 
@@ -240,15 +240,15 @@ engine::Sequence ClientHareket::Kasadayiz() {
   if (engine::Object* shoe = _alinacakAyakkabiObjesi.get()) {
     tweens.localJump(*shoe, engine::Vec3(0.0f), kHandJumpPower, 1, kHandJumpSeconds);
   }
-  setFlag("carryidle", true);
+  setFlag(kCarryIdle, true);
   if (engine::Object* shoe = _alinacakAyakkabiObjesi.get()) {
     tweens.rotate(*shoe, kPayingFacing, kHandJumpSeconds);
   }
   co_await engine::wait(1.0f);
 
   _point = pathPoint(kLastWayInPoint);
-  setFlag("carryidle", false);
-  setFlag("carrywalk", true);
+  setFlag(kCarryIdle, false);
+  setFlag(kCarryWalk, true);
   if (const engine::Object* desk = deskPoint(k)) {
     if (auto* occupancy = desk->getComponent<siraDoluluk>()) occupancy->doluMu = false;
   }
@@ -302,8 +302,6 @@ engine::Object* ClientHareket::shelfInputArea() const {
   return container != nullptr ? container->child(0) : nullptr;
 }
 
-void ClientHareket::setFlag(std::string_view name, bool value) const {
-  if (engine::Animator* anim = _ClientAnim.get()) anim->setBool(name, value);
-}
+void ClientHareket::setFlag(Flag flag, bool value) const { flags_.set(_ClientAnim.get(), flag, value); }
 
 }  // namespace game

@@ -22,6 +22,7 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/body.h"
 #include "engine/sequence.h"
+#include "game/core/AnimatorFlags.h"
 #include "game/core/CachedComponent.h"
 
 namespace game {
@@ -143,10 +144,13 @@ class ClientHareket : public engine::Component {
   /// Child 0 of the container of the claimed shoe's slot: the shelf's input area while the
   /// shoe stands there, a part of this customer once the shoe is carried.
   engine::Object* shelfInputArea() const;
-  void setFlag(std::string_view name, bool value) const;
+  // The walking flags of `_ClientAnim`, set on every frame tick.
+  enum Flag : std::size_t { kWalking, kRun, kCarryIdle, kCarryRun, kCarryWalk };
+  void setFlag(Flag flag, bool value) const;
   void applyWalkingFlags() const;
 
   engine::Ref<engine::Body> body_;
+  mutable AnimatorFlags<5> flags_{{"walking", "run", "carryidle", "carryrun", "carrywalk"}};
   // By desk index; the search for a free desk reads them on every frame tick while waiting.
   std::vector<CachedComponent<siraDoluluk>> deskOccupancy_;
   bool leavesEmptyHanded_ = false;

@@ -29,7 +29,8 @@ std::string ReyonAcmaKontrol::validate() const {
 }
 
 void ReyonAcmaKontrol::onStart() {
-  const int stored = world().store().getInt(keys::kAcilanSayisi);
+  storedCount_.setKey(std::string(keys::kAcilanSayisi));
+  const int stored = storedCount_.get(world().store());
   _deger = stored + kUnitsAlwaysOpen;
   _acilanSayisi = stored;
   setUnitsActive(0, kUnitsAlwaysOpen, true);
@@ -51,7 +52,7 @@ void ReyonAcmaKontrol::onFrame() {
       _aradeger = 0;
     }
   }
-  world().store().setInt(keys::kAcilanSayisi, _acilanSayisi);
+  storedCount_.set(world().store(), _acilanSayisi);
   yeniAlanAc();
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "game/core/StoredInt.h"
 
 namespace game {
 
@@ -66,6 +67,9 @@ class ReyonAcmaKontrol : public engine::Component {
   void yeniAlanAc();
   /// Sets units `from` to `to` - 1 (those that exist) active or inactive.
   void setUnitsActive(int from, int to, bool active);
+
+  // "acilanSayisi", written on every frame tick.
+  StoredInt storedCount_;
 };
 
 }  // namespace game

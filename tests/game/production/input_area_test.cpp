@@ -192,6 +192,47 @@ TEST_F(InputArea, HoldsDeliveredItemsUprightOnEveryTick) {
   EXPECT_NEAR(slots[1]->child(0)->localEulerAngles().z, 45.0f, 0.01f) << "two children: not held";
 }
 
+// What the slots hold is kept between ticks while the tree stays as it is: an item that
+// arrives, leaves, gains company or goes must be held (or let go) and counted from the next
+// tick on.
+TEST_F(InputArea, ItemsArrivingAndLeavingBetweenTicksAreHeldAndCountedFromTheNextTick) {
+  addSlots(4);
+  engine::Object& first = makeItem(world, 0, slots[0]);
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "1/10");
+
+  engine::Object& second = makeItem(world, 0, nullptr);
+  second.setParent(slots[2]);
+  second.setLocalEulerAngles({0, 0, 45});
+  first.setLocalEulerAngles({0, 0, 45});
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "2/10");
+  EXPECT_LT(engine::angleBetween(second.localRotation(), engine::kIdentityRotation), 0.01f);
+  EXPECT_LT(engine::angleBetween(first.localRotation(), engine::kIdentityRotation), 0.01f);
+
+  // Company in its slot: no longer held.
+  makeItem(world, 0, slots[0]);
+  first.setLocalEulerAngles({0, 0, 45});
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "1/10");
+  EXPECT_NEAR(first.localEulerAngles().z, 45.0f, 0.01f);
+
+  // Taken away: left as it is.
+  second.setParent(&walker);
+  second.setLocalEulerAngles({0, 0, 45});
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "0/10");
+  EXPECT_NEAR(second.localEulerAngles().z, 45.0f, 0.01f);
+
+  // Gone: its slot holds one again.
+  world.destroy(*slots[0]->child(1));
+  world.frame(kStep);
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "1/10");
+  EXPECT_LT(engine::angleBetween(first.localRotation(), engine::kIdentityRotation), 0.01f);
+  EXPECT_EQ(area._adetSayacList, std::vector<int>(1, 1));
+}
+
 TEST_F(InputArea, RecordsSlotsOnEveryEnterAndLeaveOnly) {
   addSlots(4);
   makeItem(world, 1, slots[0]);

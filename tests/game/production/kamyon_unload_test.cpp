@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,35 @@ TEST_F(Unloading, AfterTheFullStateTheLabelsWaitForARewrite) {
   scene.run(0.3f);
   EXPECT_EQ(scene.priceLabel.text(), "$90") << "an accepted token rewrites the price label only";
   EXPECT_EQ(scene.buyLabel.text(), "Wait");
+}
+
+// The count is kept between ticks while the tree stays as it is: every way a point fills or
+// empties must show in the next tick's count.
+TEST_F(Unloading, TheCountFollowsEveryWayAPointFillsOrEmpties) {
+  engine::Object& loose = world.createObject("Loose");
+  struct Change {
+    const char* name;
+    std::function<void()> run;
+    // A destroyed item goes at the end of the frame, after that frame's tick.
+    int ticksUntilSeen = 1;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"made on points", [&] { scene.occupy(3); }},
+      {"moved onto a point", [&] { loose.setParent(scene.points[10]); }},
+      {"moved off a point", [&] { scene.points[0]->child(0)->setParent(nullptr); }},
+      {"a second item on a point", [&] { world.createObject("Extra", scene.points[1]); }},
+      {"destroyed", [&] { world.destroy(*scene.points[2]->child(0)); }, 2},
+      {"the second one taken back", [&] { world.destroy(*scene.points[1]->child(1)); }, 2},
+      {"moved between points", [&] { loose.setParent(scene.points[20]); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.run();
+    scene.frames(c.ticksUntilSeen);
+    EXPECT_EQ(zone._sayacStackAlaniList, std::vector<int>(static_cast<std::size_t>(scene.occupied()), 1));
+  }
+  EXPECT_EQ(scene.occupied(), 2);
 }
 
 TEST_F(Unloading, TheUnloadingGoesOnWhenAPointFreesUp) {
