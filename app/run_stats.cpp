@@ -71,7 +71,27 @@ void RunStats::noteCustomer(engine::Object& shoe) {
   if (!known) customers_.push_back({customer, false});
 }
 
+bool RunStats::holdsWhatItHeld(const Bag& bag) {
+  std::size_t at = 0;
+  const auto same = [&](const auto& b) {
+    const KindLists lists = kindListsOf(b);
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+      for (const engine::Ref<engine::Object>& item : *lists[k]) {
+        if (at == bag.carried.size()) return false;
+        const Carried& before = bag.carried[at++];
+        if (!(item == before.item) || before.kind != static_cast<int>(k) + 1) return false;
+      }
+    }
+    return true;
+  };
+  if (const auto* player = bag.player.get(); player != nullptr && !same(*player)) return false;
+  if (const auto* worker = bag.worker.get(); worker != nullptr && !same(*worker)) return false;
+  return at == bag.carried.size();
+}
+
 void RunStats::watchBag(Bag& bag) {
+  // Most frames a bag holds just what it held: then nothing was handed over.
+  if (holdsWhatItHeld(bag)) return;
   carriedNow_.clear();
   const auto take = [&](const auto& b) {
     const KindLists lists = kindListsOf(b);
@@ -83,14 +103,6 @@ void RunStats::watchBag(Bag& bag) {
   };
   if (const auto* player = bag.player.get()) take(*player);
   if (const auto* worker = bag.worker.get()) take(*worker);
-  // Most frames a bag holds just what it held: then nothing was handed over.
-  const auto same = [](const Carried& now, const Carried& before) {
-    return now.item == before.item && now.kind == before.kind;
-  };
-  if (std::equal(carriedNow_.begin(), carriedNow_.end(), bag.carried.begin(), bag.carried.end(),
-                 same)) {
-    return;
-  }
   // Only a hand-over takes an item out of a kind list; a bag holds a dozen at most.
   for (const Carried& before : bag.carried) {
     const bool stillThere = std::any_of(carriedNow_.begin(), carriedNow_.end(),
@@ -118,13 +130,16 @@ void RunStats::observe() {
   for (Bag& bag : bags_) watchBag(bag);
 
   // A shoe that leaves a shelf slot for a customer's hands brings that customer to notice.
-  for (Slot& s : shelfSlots_) {
-    const engine::Object* slot = s.slot.get();
-    if (slot == nullptr) continue;
-    engine::Object* item = itemIn(*slot);
-    if (item == s.item.get()) continue;
-    if (engine::Object* left = s.item.get()) noteCustomer(*left);
-    s.item = item;
+  if (baseline_ || world_.hierarchyVersion() != shelvesSeenAt_) {
+    shelvesSeenAt_ = world_.hierarchyVersion();
+    for (Slot& s : shelfSlots_) {
+      const engine::Object* slot = s.slot.get();
+      if (slot == nullptr) continue;
+      engine::Object* item = itemIn(*slot);
+      if (item == s.item.get()) continue;
+      if (engine::Object* left = s.item.get()) noteCustomer(*left);
+      s.item = item;
+    }
   }
 
   for (std::size_t i = 0; i < customers_.size();) {

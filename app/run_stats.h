@@ -10,6 +10,7 @@
 // things bought in earlier runs); changes after it are counted.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,9 @@ class RunStats {
   int read(StoredInt& stored) const;
   void noteCustomer(engine::Object& shoe);
   void watchBag(Bag& bag);
+  // What the bag carries now is what it carried after the last frame, item for item and kind
+  // for kind, in list order.
+  static bool holdsWhatItHeld(const Bag& bag);
 
   engine::World& world_;
   bool baseline_ = true;
@@ -116,6 +120,9 @@ class RunStats {
   std::vector<Bundle> bundles_;
   std::vector<Bag> bags_;
   std::vector<Slot> shelfSlots_;
+  // The tree as the shelf slots were last looked at: until it changes, no slot can have
+  // gained or lost its shoe.
+  std::uint64_t shelvesSeenAt_ = 0;
   // Reused every frame.
   std::vector<Carried> carriedNow_;
   std::vector<Customer> customers_;

@@ -17,6 +17,7 @@
 #include "game/core/JoystickController.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
+#include "tests/game/shop/shop_fixture.h"
 
 namespace {
 
@@ -56,6 +57,39 @@ TEST(RunStatsTest, KeysWrittenOnlyAfterTheStatsWereMadeAreSeen) {
   EXPECT_EQ(stats.lowestMoney(), -15) << "the kept place follows the value as the store grows";
   EXPECT_FALSE(stats.moneyAlwaysInTens());
   EXPECT_EQ(stats.bought().size(), 1u) << "a purchase is counted once";
+}
+
+// The stats look at the shelves only when the tree has changed since they last did: a shoe
+// that leaves its shelf after long quiet stretches must still bring its customer's sale in.
+TEST(RunStatsTest, ASaleIsCountedHoweverLongTheShelvesStayUntouchedAroundIt) {
+  game::shop_test::ShopWorld shop;
+  shop.startGame();
+  app::RunStats stats(shop.world);
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      shop.world.frame(game::shop_test::kStep);
+      stats.observe();
+    }
+  };
+  const auto enter = [&](game::ClientHareket& c, const engine::Object& target) {
+    c.object().setPosition(target.position());
+    frames(2);
+  };
+  frames(1);
+  shop.putShoe(0);
+  shop.spawner->_timer = shop.spawner->_spawnHizi + 1.0f;
+  frames(2);
+  ASSERT_EQ(shop.customers().size(), 1u);
+  game::ClientHareket& customer = *shop.customers().front();
+  frames(50);
+  enter(customer, *shop.shelfArea);
+  ASSERT_TRUE(customer.holdsDesk()) << "the shoe has left the shelf for the customer's hands";
+  frames(50);
+  enter(customer, *shop.queue);
+  enter(customer, *shop.desks[static_cast<std::size_t>(customer._kasaNumber)].point);
+  ASSERT_TRUE(customer.hasPaid());
+  frames(5);
+  EXPECT_EQ(stats.shoesSold(), 1);
 }
 
 TEST(BotViewTest, ReadsThePriceOnlyFromADollarAndAWholeNumber) {
