@@ -470,11 +470,16 @@ struct Physics::Impl {
 
   void dispatch(const std::vector<TriggerReport>& list) {
     snapshot.assign(list.begin(), list.end());
+    // Most pairs have one side that listens; the other is not called at all. Whether the
+    // object is still there is asked first.
+    const auto report = [&](const PairEnd& self, const PairEnd& other, World::Contact contact) {
+      if (!stillTakesPart(self) || !self.object->listensToTriggers()) return;
+      if (!stillTakesPart(other)) return;
+      world.reportTrigger(*self.object, *other.object, contact);
+    };
     for (const TriggerReport& r : snapshot) {
-      if (!stillTakesPart(r.first) || !stillTakesPart(r.second)) continue;
-      world.reportTrigger(*r.first.object, *r.second.object, r.contact);
-      if (!stillTakesPart(r.first) || !stillTakesPart(r.second)) continue;
-      world.reportTrigger(*r.second.object, *r.first.object, r.contact);
+      report(r.first, r.second, r.contact);
+      report(r.second, r.first, r.contact);
     }
   }
 
