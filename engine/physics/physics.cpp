@@ -102,9 +102,10 @@ class Ancestry {
 struct Physics::Impl {
   enum class Place { Out, World, InBody };
 
-  // What the per-step check of an unchanged volume reads comes first; Bullet's collider and
-  // shape, large and touched only when the volume moves or changes, last.
-  struct VolumeRecord {
+  // What the per-step check of an unchanged volume reads comes first, in the first two cache
+  // lines of the record; Bullet's collider and shape, large and touched only when the volume
+  // moves or changes, last.
+  struct alignas(64) VolumeRecord {
     Volume* volume = nullptr;
     Object* object = nullptr;
     Place place = Place::Out;
@@ -118,9 +119,9 @@ struct Physics::Impl {
     Vec3 appliedCenter{0.0f};
     std::size_t seenComponents = 0;
     std::uint64_t moverEpoch = 0;  // bodiesEpoch when info.mover was found
-    Ancestry ancestry;             // the ancestors it was found among
     TransformChain chain;
     int order = 0;
+    Ancestry ancestry;  // the ancestors info.mover was found among
     ObjectTraits traits;
     Vec3 appliedScale{0.0f};
     Vec3 offset{0.0f};  // the centre in the object's axes, scaled
