@@ -36,31 +36,19 @@ RunStats::RunStats(engine::World& world) : world_(world) {
     // Named by what the scene calls the bought group, or the shelf zone's price key: the
     // things bought themselves are often all called alike ("Makine", "Raf").
     if (const auto* activation = o.getComponent<game::BedelOdendiScripti>()) {
-      unlocks_.push_back({StoredInt(game::keys::bought(activation->_makinePlayerPrefAdi)),
+      unlocks_.push_back({game::StoredInt(game::keys::bought(activation->_makinePlayerPrefAdi)),
                           o.name(), "generic", false});
     }
     if (const auto* shelf = o.getComponent<game::ReyonKontrol>()) {
       unlocks_.push_back(
-          {StoredInt(game::keys::shelfOpened(shelf->_reyonAdi)), shelf->_reyonAdi, "shelf", false});
+          {game::StoredInt(game::keys::shelfOpened(shelf->_reyonAdi)), shelf->_reyonAdi, "shelf", false});
     }
     if (auto* truck = o.getComponent<game::KamyonTetikleme>(); truck != nullptr && truck->_kamyonNo != 1) {
       trucks_.push_back({truck, "truck " + std::to_string(truck->_kamyonNo), truck->_gitti});
     }
   });
-  money_ = StoredInt(std::string(game::keys::kMoney));
-  lowestMoney_ = read(money_);
-}
-
-int RunStats::read(StoredInt& stored) const {
-  if (stored.value == nullptr) {
-    const engine::Store& store = world_.store();
-    const std::size_t keys = store.values().size();
-    if (keys == stored.keysAtLastLook) return 0;
-    stored.keysAtLastLook = keys;
-    stored.value = store.findInt(stored.key);
-    if (stored.value == nullptr) return 0;
-  }
-  return *stored.value;
+  money_ = game::StoredInt(std::string(game::keys::kMoney));
+  lowestMoney_ = money_.get(world_.store());
 }
 
 void RunStats::noteCustomer(engine::Object& shoe) {
@@ -114,7 +102,7 @@ void RunStats::watchBag(Bag& bag) {
 
 void RunStats::observe() {
   const double now = world_.time();
-  const int money = read(money_);
+  const int money = money_.get(world_.store());
   lowestMoney_ = std::min(lowestMoney_, money);
   if (money % kBundleValue != 0) moneyInTens_ = false;
 
@@ -159,7 +147,7 @@ void RunStats::observe() {
   }
 
   for (Unlock& u : unlocks_) {
-    const bool done = read(u.key) == 1;
+    const bool done = u.key.get(world_.store()) == 1;
     if (done && !u.done && !baseline_) bought_.push_back({u.name, u.zone, now});
     u.done = done;
   }

@@ -22,6 +22,7 @@
 #include "game/carry/ItemKinds.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/carry/WorkerEsyaToplama.h"
+#include "game/core/StoredInt.h"
 #include "game/economy/BedelOdendiScripti.h"
 #include "game/production/KamyonTetikleme.h"
 #include "game/shop/ClientHareket.h"
@@ -86,17 +87,8 @@ class RunStats {
     engine::Ref<game::ClientHareket> customer;
     bool paid = false;
   };
-  // A store value read after every frame, through the place the store keeps it in rather
-  // than a lookup by key each time. A key not written yet is looked for again only once the
-  // store holds more keys than at the last look.
-  struct StoredInt {
-    explicit StoredInt(std::string k = {}) : key(std::move(k)) {}
-    std::string key;
-    const int* value = nullptr;
-    std::size_t keysAtLastLook = 0;
-  };
   struct Unlock {
-    StoredInt key;
+    game::StoredInt key;
     std::string name;
     std::string zone;
     bool done = false;
@@ -107,7 +99,6 @@ class RunStats {
     bool away = false;
   };
 
-  int read(StoredInt& stored) const;
   void noteCustomer(engine::Object& shoe);
   void watchBag(Bag& bag);
   // What the bag carries now is what it carried after the last frame, item for item and kind
@@ -116,7 +107,7 @@ class RunStats {
 
   engine::World& world_;
   bool baseline_ = true;
-  StoredInt money_;
+  game::StoredInt money_;
   std::vector<Bundle> bundles_;
   std::vector<Bag> bags_;
   std::vector<Slot> shelfSlots_;

@@ -3,10 +3,12 @@
 // place the store keeps it in instead of a lookup by key each time.
 //
 // The store never removes a key and keeps each value in one place for its life, so once the
-// key exists its place is found once. Until then every read looks again (a key written by
-// anyone shows up at once) and reads 0, as the store does. A write is the store's own
+// key exists its place is found once. Until then a read reads 0, as the store does, and looks
+// again only when the store holds more keys than at the last look (a key written by anyone
+// shows up at once). A write is the store's own
 // setInt, skipped only when the place already holds the value (which setInt would skip too).
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,7 @@ class StoredInt {
   void setKey(std::string key) {
     key_ = std::move(key);
     place_ = nullptr;
+    keysAtLastLook_ = kNeverLooked;
   }
 
   /// The value, as store.getInt(key()) would read it.
@@ -43,14 +46,22 @@ class StoredInt {
     if (store_ != &store) {
       store_ = &store;
       place_ = nullptr;
+      keysAtLastLook_ = kNeverLooked;
     }
-    if (place_ == nullptr) place_ = store.findInt(key_);
+    if (place_ == nullptr) {
+      const std::size_t keys = store.values().size();
+      if (keys == keysAtLastLook_) return nullptr;
+      keysAtLastLook_ = keys;
+      place_ = store.findInt(key_);
+    }
     return place_;
   }
 
+  static constexpr std::size_t kNeverLooked = static_cast<std::size_t>(-1);
   std::string key_;
   const engine::Store* store_ = nullptr;
   const int* place_ = nullptr;
+  std::size_t keysAtLastLook_ = kNeverLooked;
 };
 
 }  // namespace game
