@@ -3,6 +3,10 @@
 #include "engine/physics/body.h"
 #include "engine/physics/overlap.h"
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 namespace engine {
 namespace {
 
@@ -82,7 +86,7 @@ void BulletWorld::add(btRigidBody& body, ColliderInfo& info) {
 
 void BulletWorld::remove(btCollisionObject& collider) {
   if (collider.getBroadphaseHandle() != nullptr) world_->removeCollisionObject(&collider);
-  leaveTriggers(*static_cast<ColliderInfo*>(collider.getUserPointer()));
+  leaveTriggers(collider, *static_cast<ColliderInfo*>(collider.getUserPointer()));
 }
 
 // A collider joins the trigger grid when some pair of it can report: a solid volume that
@@ -90,36 +94,58 @@ void BulletWorld::remove(btCollisionObject& collider) {
 void BulletWorld::joinTriggers(btCollisionObject& collider, ColliderInfo& info) {
   // An info copied from one that was in the world brings its old places along.
   info.triggerBox = -1;
-  info.listenerSlot = -1;
+  info.listenerBox = -1;
   info.dynamicSlot = -1;
-  info.pose = ++poses_;
+  info.movedSlot = -1;
+  info.movedStep = 0;
   if (info.end.volume < 0 || (!info.trigger && info.solidsOnly)) return;
   btVector3 lo;
   btVector3 hi;
   collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
   info.triggerBox = gridOf(info).add(toVec(lo), toVec(hi), &collider);
-  if (info.listens) {
-    info.listenerSlot = static_cast<int>(listeners_.size());
-    listeners_.push_back(Listener{&collider, toVec(lo), toVec(hi)});
-  }
+  if (info.listens) info.listenerBox = listenerGrid_.add(toVec(lo), toVec(hi), &collider);
+  // A newcomer looks for its pairs at the next step.
+  markMoved(collider, info, toVec(lo), toVec(hi));
 }
 
-void BulletWorld::leaveTriggers(ColliderInfo& info) {
+void BulletWorld::leaveTriggers(const btCollisionObject& collider, ColliderInfo& info) {
   if (info.triggerBox < 0) return;
   gridOf(info).remove(info.triggerBox);
   info.triggerBox = -1;
-  // Swap the last into the gap, so the lists stay dense.
-  const auto drop = [](auto& list, int& slot, int ColliderInfo::*field, auto colliderOf) {
-    if (slot < 0) return;
-    list[static_cast<std::size_t>(slot)] = list.back();
-    static_cast<ColliderInfo*>(colliderOf(list.back())->getUserPointer())->*field = slot;
-    list.pop_back();
-    slot = -1;
-  };
-  drop(listeners_, info.listenerSlot, &ColliderInfo::listenerSlot,
-       [](const Listener& l) { return l.collider; });
-  drop(dynamics_, info.dynamicSlot, &ColliderInfo::dynamicSlot,
-       [](btCollisionObject* c) { return c; });
+  if (info.listenerBox >= 0) listenerGrid_.remove(info.listenerBox);
+  info.listenerBox = -1;
+  if (info.movedStep == step_) moved_[static_cast<std::size_t>(info.movedSlot)].collider = nullptr;
+  info.movedSlot = -1;
+  info.movedStep = 0;
+  if (info.dynamicSlot >= 0) {
+    // Swap the last into the gap, so the list stays dense.
+    const auto slot = static_cast<std::size_t>(info.dynamicSlot);
+    dynamics_[slot] = dynamics_.back();
+    static_cast<ColliderInfo*>(dynamics_[slot]->getUserPointer())->dynamicSlot = info.dynamicSlot;
+    dynamics_.pop_back();
+    info.dynamicSlot = -1;
+  }
+  // Its pairs go at once: the collider may be gone before the next step.
+  std::erase_if(candidates_,
+                [&](const Candidate& c) { return c.a == &collider || c.b == &collider; });
+}
+
+void BulletWorld::markMoved(btCollisionObject& collider, ColliderInfo& info, const Vec3& lo,
+                            const Vec3& hi) {
+  if (info.movedStep != step_) {
+    info.movedStep = step_;
+    info.movedSlot = static_cast<int>(moved_.size());
+    moved_.push_back(MovedCollider{&collider, lo, hi});
+    return;
+  }
+  MovedCollider& m = moved_[static_cast<std::size_t>(info.movedSlot)];
+  m.lo = lo;
+  m.hi = hi;
+}
+
+void BulletWorld::moveBoxes(ColliderInfo& info, const Vec3& lo, const Vec3& hi) {
+  gridOf(info).move(info.triggerBox, lo, hi);
+  if (info.listenerBox >= 0) listenerGrid_.move(info.listenerBox, lo, hi);
 }
 
 // A collider that moves a little each step would otherwise be taken out of Bullet's tree and
@@ -128,19 +154,14 @@ void BulletWorld::leaveTriggers(ColliderInfo& info) {
 // same); the exact tests decide, so only more candidates come of it.
 void BulletWorld::moved(btCollisionObject& collider) {
   ColliderInfo& info = *static_cast<ColliderInfo*>(collider.getUserPointer());
-  info.pose = ++poses_;
   btBroadphaseProxy* proxy = collider.getBroadphaseHandle();
   if (proxy == nullptr && info.triggerBox < 0) return;
   btVector3 lo;
   btVector3 hi;
   collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
   if (info.triggerBox >= 0) {
-    gridOf(info).move(info.triggerBox, toVec(lo), toVec(hi));
-    if (info.listenerSlot >= 0) {
-      Listener& l = listeners_[static_cast<std::size_t>(info.listenerSlot)];
-      l.lo = toVec(lo);
-      l.hi = toVec(hi);
-    }
+    moveBoxes(info, toVec(lo), toVec(hi));
+    markMoved(collider, info, toVec(lo), toVec(hi));
   }
   if (proxy == nullptr) return;
   const btVector3& kept0 = proxy->m_aabbMin;
@@ -151,6 +172,15 @@ void BulletWorld::moved(btCollisionObject& collider) {
   }
   const btVector3 margin(kBroadphaseMargin, kBroadphaseMargin, kBroadphaseMargin);
   broadphase_->setAabb(proxy, lo - margin, hi + margin, dispatcher_.get());
+}
+
+void BulletWorld::touched(btCollisionObject& collider) {
+  ColliderInfo& info = *static_cast<ColliderInfo*>(collider.getUserPointer());
+  if (info.triggerBox < 0) return;
+  btVector3 lo;
+  btVector3 hi;
+  collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
+  markMoved(collider, info, toVec(lo), toVec(hi));
 }
 
 void BulletWorld::step(float dt, TriggerPairs& pairs) {
@@ -169,67 +199,84 @@ void BulletWorld::setGravity(const Vec3& g) { world_->setGravity(btVector3(g.x, 
 
 std::size_t BulletWorld::pairCount() const {
   return static_cast<std::size_t>(world_->getPairCache()->getNumOverlappingPairs()) +
-         triggerCandidates_;
+         candidates_.size();
 }
 
-// Each listener asks the grid for what meets its bounds. A pair of two listeners is met by
-// both; the one listed first takes it.
 void BulletWorld::findTriggerPairs() {
-  if (memo_.size() < 4 * triggerCandidates_) {
-    std::size_t size = memo_.size();
-    while (size < 4 * triggerCandidates_) size *= 2;
-    memo_.assign(size, Memo{});
-  }
-  triggerCandidates_ = 0;
   btVector3 lo;
   btVector3 hi;
   // Bullet moves dynamic bodies itself; their bounds follow them here, from where the step
-  // starts.
-  for (const btCollisionObject* body : dynamics_) {
+  // starts, and they count as moved at every step.
+  for (btCollisionObject* body : dynamics_) {
     body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
     auto& info = *static_cast<ColliderInfo*>(body->getUserPointer());
-    info.pose = ++poses_;
-    gridOf(info).move(info.triggerBox, toVec(lo), toVec(hi));
-    if (info.listenerSlot >= 0) {
-      Listener& l = listeners_[static_cast<std::size_t>(info.listenerSlot)];
-      l.lo = toVec(lo);
-      l.hi = toVec(hi);
+    moveBoxes(info, toVec(lo), toVec(hi));
+    markMoved(*body, info, toVec(lo), toVec(hi));
+  }
+  const auto movedNow = [this](const btCollisionObject* c) {
+    return static_cast<const ColliderInfo*>(c->getUserPointer())->movedStep == step_;
+  };
+  std::erase_if(candidates_,
+                [&](const Candidate& c) { return movedNow(c.a) || movedNow(c.b); });
+  const std::size_t kept = candidates_.size();
+  // A moved listener meets anything; a moved collider that does not listen meets only
+  // listeners. Static colliders never meet static ones.
+  for (const MovedCollider& m : moved_) {
+    if (m.collider == nullptr) continue;
+    const auto& info = *static_cast<const ColliderInfo*>(m.collider->getUserPointer());
+    const auto visit = [&](void* other) {
+      meet(*m.collider, info, *static_cast<const btCollisionObject*>(other));
+    };
+    if (info.listens) {
+      movingGrid_.query(m.lo, m.hi, visit);
+      if (!info.isStatic) staticGrid_.query(m.lo, m.hi, visit);
+    } else {
+      listenerGrid_.query(m.lo, m.hi, visit);
     }
   }
-  for (const Listener& listener : listeners_) {
-    const auto& info = *static_cast<const ColliderInfo*>(listener.collider->getUserPointer());
-    const auto visit = [&](void* other) {
-      meet(*listener.collider, info, *static_cast<const btCollisionObject*>(other));
-    };
-    movingGrid_.query(listener.lo, listener.hi, visit);
-    if (!info.isStatic) staticGrid_.query(listener.lo, listener.hi, visit);
+  // Two moved colliders may each have found the pair.
+  const auto byColliders = [](const Candidate& x, const Candidate& y) {
+    const std::less<const btCollisionObject*> less;
+    return less(x.a, y.a) || (x.a == y.a && less(x.b, y.b));
+  };
+  const auto fresh = candidates_.begin() + static_cast<std::ptrdiff_t>(kept);
+  std::sort(fresh, candidates_.end(), byColliders);
+  candidates_.erase(std::unique(fresh, candidates_.end(),
+                                [](const Candidate& x, const Candidate& y) {
+                                  return x.a == y.a && x.b == y.b;
+                                }),
+                    candidates_.end());
+  for (const Candidate& c : candidates_) {
+    if (!c.hit) continue;
+    pairs_->overlap(static_cast<const ColliderInfo*>(c.a->getUserPointer())->end,
+                    static_cast<const ColliderInfo*>(c.b->getUserPointer())->end);
   }
+  moved_.clear();
+  ++step_;
 }
 
-void BulletWorld::meet(const btCollisionObject& listener, const ColliderInfo& info,
+void BulletWorld::meet(const btCollisionObject& self, const ColliderInfo& info,
                        const btCollisionObject& other) {
-  if (&other == &listener) return;
+  if (&other == &self) return;
   const auto& o = *static_cast<const ColliderInfo*>(other.getUserPointer());
-  if (o.listens && o.listenerSlot < info.listenerSlot) return;
   if ((!info.trigger && !o.trigger) || !mayPair(info, o)) return;
-  ++triggerCandidates_;
+  // The exact test sees a pair in one order whichever side found it: the listener first, of
+  // two listeners the one made first.
+  const bool selfFirst =
+      info.listens && (!o.listens || std::tie(info.end.serial, info.end.order) <
+                                         std::tie(o.end.serial, o.end.order));
+  const btCollisionObject& first = selfFirst ? self : other;
+  const btCollisionObject& second = selfFirst ? other : self;
   // Volumes that move with one body are parts of one thing and never meet each other.
-  if (info.mover != nullptr && info.mover == o.mover) return;
-  Memo& m = memo_[memoSlot(&listener, &other)];
-  if (m.a != &listener || m.b != &other || m.poseA != info.pose || m.poseB != o.pose) {
-    m = Memo{&listener, &other, info.pose, o.pose, overlaps(listener, other)};
+  const bool hit = (info.mover == nullptr || info.mover != o.mover) && overlaps(first, second);
+  if (std::less<const btCollisionObject*>{}(&self, &other)) {
+    candidates_.push_back(Candidate{&self, &other, hit});
+  } else {
+    candidates_.push_back(Candidate{&other, &self, hit});
   }
-  if (m.hit) pairs_->overlap(info.end, o.end);
 }
 
-std::size_t BulletWorld::memoSlot(const void* a, const void* b) const {
-  const auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a));
-  const auto y = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
-  const std::uint64_t h = (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full);
-  return static_cast<std::size_t>(h >> 32) & (memo_.size() - 1);
-}
-
-// The exact test, whenever a pair's colliders moved: by the closed forms of overlap.h for the
+// The exact test, whenever one of a pair's colliders moved: by the closed forms of overlap.h for the
 // volumes' shapes, else by Bullet's own algorithm for the pair, made for this one test.
 bool BulletWorld::overlaps(const btCollisionObject& a, const btCollisionObject& b) {
   if (const std::optional<bool> hit =

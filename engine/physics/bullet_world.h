@@ -4,10 +4,11 @@
 // trigger pairs.
 //
 // Trigger pairs never enter Bullet's world. Only an object that listens can be part of one,
-// and listeners are few beside the items they meet, so each listener asks a grid of bounds
-// (trigger_grid.h) for what it touches, once per step. Bullet's broadphase would keep a pair
-// cache for every moving collider and re-collide each one that left its box; with a hundred
-// carried items moving every step that was the larger part of a step.
+// and on most steps only a few colliders move, so the pairs are kept from step to step and
+// only those of a collider that moved are looked for again, in grids of bounds
+// (trigger_grid.h). Bullet's broadphase would keep a pair cache for every moving collider and
+// re-collide each one that left its box; with a hundred carried items moving every step that
+// was the larger part of a step.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -40,10 +41,11 @@ struct ColliderInfo {
   const void* mover = nullptr;
 
   // Kept by BulletWorld while the collider is in it.
-  std::uint64_t pose = 0;  // renewed whenever the collider moves or joins
-  int triggerBox = -1;    // its bounds in the trigger grid, if it can trigger
-  int listenerSlot = -1;  // its place among the listeners
-  int dynamicSlot = -1;   // its place among the dynamic bodies in the trigger grid
+  int triggerBox = -1;   // its bounds in the trigger grid, if it can trigger
+  int listenerBox = -1;  // its bounds in the listeners' grid, if it also listens
+  int dynamicSlot = -1;  // its place among the dynamic bodies in the trigger grid
+  int movedSlot = -1;    // its place in the step's list of moved colliders...
+  std::uint64_t movedStep = 0;  // ...while this is the step about to run
 
   bool sameRules(const ColliderInfo& o) const {
     return isStatic == o.isStatic && dynamic == o.dynamic && trigger == o.trigger &&
@@ -72,6 +74,10 @@ class BulletWorld {
   /// find candidates, the exact test decides.
   void moved(btCollisionObject& collider);
 
+  /// The pairs of a collider are to be found again, as if it moved: what it moves with
+  /// changed.
+  void touched(btCollisionObject& collider);
+
   /// Notes the overlapping trigger pairs in `pairs`, with dynamic bodies where the step
   /// starts, then integrates the dynamic bodies by `dt`.
   void step(float dt, TriggerPairs& pairs);
@@ -86,12 +92,12 @@ class BulletWorld {
   class Filter;
 
   void joinTriggers(btCollisionObject& collider, ColliderInfo& info);
-  void leaveTriggers(ColliderInfo& info);
+  void leaveTriggers(const btCollisionObject& collider, ColliderInfo& info);
+  void markMoved(btCollisionObject& collider, ColliderInfo& info, const Vec3& lo, const Vec3& hi);
+  void moveBoxes(ColliderInfo& info, const Vec3& lo, const Vec3& hi);
   void findTriggerPairs();
-  void meet(const btCollisionObject& listener, const ColliderInfo& info,
-            const btCollisionObject& other);
+  void meet(const btCollisionObject& self, const ColliderInfo& info, const btCollisionObject& other);
   bool overlaps(const btCollisionObject& a, const btCollisionObject& b);
-  std::size_t memoSlot(const void* a, const void* b) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -103,32 +109,31 @@ class BulletWorld {
   TriggerPairs* pairs_ = nullptr;
 
   // Static volumes never pair with each other, so they have a grid of their own that only
-  // listeners that move ask.
+  // colliders that move ask. Listeners are in a third grid as well, which a moved collider
+  // that does not listen asks: it can pair with nothing else.
   TriggerGrid staticGrid_;
   TriggerGrid movingGrid_;
+  TriggerGrid listenerGrid_;
   TriggerGrid& gridOf(const ColliderInfo& info) { return info.isStatic ? staticGrid_ : movingGrid_; }
-  // Colliders in the grid whose object listens, with their bounds as of their last move.
-  struct Listener {
-    btCollisionObject* collider;
+  std::vector<btCollisionObject*> dynamics_;  // dynamic bodies in the grid, moved by Bullet
+
+  // A pair's answer changes only when one of its colliders moves, so the candidate pairs
+  // (those whose boxes met and that the filter lets through) are kept from step to step with
+  // the last answer of their exact test. Each step, the pairs of colliders that moved since
+  // the last one are dropped and looked for again from the moved side; the rest stand.
+  struct Candidate {
+    const btCollisionObject* a;  // a < b, so that a pair found from both sides is one
+    const btCollisionObject* b;
+    bool hit;
+  };
+  struct MovedCollider {
+    btCollisionObject* collider;  // null once it left the world again
     Vec3 lo;
     Vec3 hi;
   };
-  std::vector<Listener> listeners_;
-  std::vector<btCollisionObject*> dynamics_;   // dynamic bodies in the grid, moved by Bullet
-  std::size_t triggerCandidates_ = 0;
-
-  // The last answer of the exact test per pair, kept while neither collider moves: most
-  // pairs that overlap are zones and the items resting in them. A slot holds one pair; two
-  // pairs that share it take turns.
-  struct Memo {
-    const void* a = nullptr;
-    const void* b = nullptr;
-    std::uint64_t poseA = 0;
-    std::uint64_t poseB = 0;
-    bool hit = false;
-  };
-  std::vector<Memo> memo_ = std::vector<Memo>(256);
-  std::uint64_t poses_ = 0;
+  std::vector<Candidate> candidates_;
+  std::vector<MovedCollider> moved_;
+  std::uint64_t step_ = 1;  // counts the steps, for ColliderInfo::movedStep
 };
 
 }  // namespace engine

@@ -301,6 +301,8 @@ struct Physics::Impl {
     // going.
     if (r.moverEpoch != bodiesEpoch || (moved && !r.ancestry.same(o))) {
       const Body* mover = owningBody(o);
+      // Its pairs are looked at again even if it stays where it is.
+      if (mover != r.info.mover && r.place == Place::World) bullet.touched(r.collider);
       r.info.mover = mover;
       r.ancestry.take(o, mover);
       r.moverEpoch = bodiesEpoch;

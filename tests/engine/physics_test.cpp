@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/body.h"
@@ -330,6 +332,79 @@ TEST(RestingPairs, AnyChangeToEitherVolumeIsTestedAgain) {
     for (int i = 0; i < 3; ++i) world.frame(kStep);
     EXPECT_EQ(l.enters, 2);
     EXPECT_EQ(l.stays, stays + 2);
+  }
+}
+
+// Pairs are kept from step to step and looked at again only where a volume moved, so a
+// crowd where a few things move at a time must still report exactly the pairs that overlap:
+// static and moving listeners, items nobody listens to, movers that stop and start, volumes
+// switched off and on. Spheres, so that overlap is a distance below the sum of the radii.
+TEST(TriggerPairsOverTime, MatchEveryOverlapWhileAFewThingsMoveAtATime) {
+  struct Thing {
+    Object* object;
+    float radius;
+    bool listens;
+    bool isStatic;
+  };
+  World world;
+  std::vector<std::string> journal;
+  std::vector<Thing> things;
+  std::uint32_t seed = 12345u;
+  const auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 60; ++i) {
+    const bool isStatic = i < 12;
+    const bool listens = isStatic || i % 4 == 0;
+    const float radius = next(0.2f, isStatic ? 2.5f : 0.8f);
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'T');
+    Object& o = makeVolume(world, name, Vec3(next(-8, 8), 0, next(-8, 8)),
+                           {Shape::Sphere, Vec3(2.0f * radius), true});
+    o.setStatic(isStatic);
+    if (listens) listen(o, journal);
+    things.push_back({&o, radius, listens, isStatic});
+  }
+  for (int step = 0; step < 300; ++step) {
+    // A few move, by a little or across the floor; now and then one goes out or comes back.
+    for (Thing& t : things) {
+      if (t.isStatic) continue;
+      const float roll = next(0, 1);
+      if (roll < 0.1f) {
+        t.object->translate(Vec3(next(-0.4f, 0.4f), 0, next(-0.4f, 0.4f)));
+      } else if (roll < 0.11f) {
+        t.object->setPosition(Vec3(next(-8, 8), 0, next(-8, 8)));
+      } else if (roll < 0.115f) {
+        Volume& v = *t.object->getComponent<Volume>();
+        v.setEnabled(!v.enabled());
+      }
+    }
+    journal.clear();
+    world.frame(kStep);
+    using Pair = std::pair<std::string, std::string>;
+    std::vector<Pair> expected;
+    for (const Thing& a : things) {
+      if (!a.listens || !a.object->getComponent<Volume>()->enabled()) continue;
+      for (const Thing& b : things) {
+        if (&a == &b || (a.isStatic && b.isStatic) || !b.object->getComponent<Volume>()->enabled()) {
+          continue;
+        }
+        if (glm::distance(a.object->position(), b.object->position()) < a.radius + b.radius) {
+          expected.emplace_back(a.object->name(), b.object->name());
+        }
+      }
+    }
+    std::vector<Pair> seen;
+    for (const std::string& line : journal) {
+      const auto first = line.find(' ');
+      const auto second = line.find(' ', first + 1);
+      if (line.compare(first + 1, second - first - 1, "exit") == 0) continue;
+      seen.emplace_back(line.substr(0, first), line.substr(second + 1));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen, expected) << "at step " << step;
   }
 }
 
