@@ -54,9 +54,9 @@ BotView::BotView(engine::World& world) : world_(world) {
     bag_ = player->getComponent<game::ObjeToplamaPlayer>();
     if (const engine::Volume* trigger = triggerOf(*player)) {
       const engine::Vec3 scale = glm::abs(player->lossyScale());
-      const float across = trigger->shape == engine::Shape::Box
-                               ? std::min(trigger->size.x * scale.x, trigger->size.z * scale.z)
-                               : trigger->size.x * scale.x;
+      const float across = trigger->shape() == engine::Shape::Box
+                               ? std::min(trigger->size().x * scale.x, trigger->size().z * scale.z)
+                               : trigger->size().x * scale.x;
       reach_ = across * 0.5f;
     }
   }
@@ -240,14 +240,14 @@ void BotView::payZones(std::vector<PayZoneView>& out) const {
 const engine::Volume* BotView::triggerOf(const engine::Object& object) {
   for (const auto& component : object.components()) {
     const auto* volume = dynamic_cast<const engine::Volume*>(component.get());
-    if (volume != nullptr && volume->isTrigger && volume->enabled()) return volume;
+    if (volume != nullptr && volume->isTrigger() && volume->enabled()) return volume;
   }
   return nullptr;
 }
 
 engine::Vec3 BotView::centerOf(const engine::Object& object) {
   const engine::Volume* volume = triggerOf(object);
-  return volume != nullptr ? object.transformPoint(volume->center) : object.position();
+  return volume != nullptr ? object.transformPoint(volume->center()) : object.position();
 }
 
 float BotView::footprintDistance(const engine::Object& object, const engine::Vec3& point) {
@@ -256,12 +256,12 @@ float BotView::footprintDistance(const engine::Object& object, const engine::Vec
   if (volume == nullptr || scale.x < kTinyScale || scale.y < kTinyScale || scale.z < kTinyScale) {
     return horizontalDistance(object.position(), point);
   }
-  const engine::Vec3 local = object.inverseTransformPoint(point) - volume->center;
-  if (volume->shape != engine::Shape::Box) {
-    const float radius = volume->size.x * 0.5f * scale.x;
+  const engine::Vec3 local = object.inverseTransformPoint(point) - volume->center();
+  if (volume->shape() != engine::Shape::Box) {
+    const float radius = volume->size().x * 0.5f * scale.x;
     return glm::length(engine::Vec2(local.x * scale.x, local.z * scale.z)) - radius;
   }
-  const engine::Vec3 half = volume->size * 0.5f;
+  const engine::Vec3 half = volume->size() * 0.5f;
   const float dx = (std::abs(local.x) - half.x) * scale.x;
   const float dz = (std::abs(local.z) - half.z) * scale.z;
   if (dx <= 0.0f && dz <= 0.0f) return std::max(dx, dz);

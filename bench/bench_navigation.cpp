@@ -25,7 +25,7 @@ void buildFactory(engine::World& world, int boxes) {
   engine::Object& floor = world.createObject("Floor");
   floor.setStatic(true);
   floor.setPosition(Vec3(0, -0.5f, 0));
-  floor.addComponent<engine::Volume>().size = Vec3(2 * kHalfWidth, 1, 2 * kHalfDepth);
+  floor.addComponent<engine::Volume>().setSize(Vec3(2 * kHalfWidth, 1, 2 * kHalfDepth));
   engine::Random random(7);
   for (int i = 0; i < boxes; ++i) {
     engine::Object& box = world.createObject("Machine");
@@ -34,7 +34,7 @@ void buildFactory(engine::World& world, int boxes) {
     box.setPosition(Vec3(random.range(-kHalfWidth + 3, kHalfWidth - 3), size.y / 2,
                          random.range(-kHalfDepth + 3, kHalfDepth - 3)));
     box.setEulerAngles(Vec3(0, random.range(0.0f, 90.0f), 0));
-    box.addComponent<engine::Volume>().size = size;
+    box.addComponent<engine::Volume>().setSize(size);
   }
 }
 

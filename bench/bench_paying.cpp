@@ -30,8 +30,8 @@ constexpr float kStep = 0.02f;
 
 engine::Volume& addBox(engine::Object& o, const engine::Vec3& size, bool trigger) {
   auto& v = o.addComponent<engine::Volume>();
-  v.size = size;
-  v.isTrigger = trigger;
+  v.setSize(size);
+  v.setTrigger(trigger);
   return v;
 }
 
@@ -51,7 +51,7 @@ struct Scene {
 
     engine::Object& player = world.createObject("Character");
     player.setTag("Player");
-    addBox(player, {1, 2, 1}, true).center = {0, 1, 0};
+    addBox(player, {1, 2, 1}, true).setCenter({0, 1, 0});
     player.addComponent<game::JoystickController>();
     auto& controller = player.addComponent<game::PlayerController>();
     controller._bedelOdemePara = token;

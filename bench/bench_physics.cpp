@@ -61,16 +61,16 @@ class Floor {
                          -kSize / 2 + step * static_cast<float>(i / columns)));
       o.setStatic(true);
       auto& v = o.addComponent<engine::Volume>();
-      v.size = Vec3(1.5f, 0.2f, 1.5f);
-      v.isTrigger = true;
+      v.setSize(Vec3(1.5f, 0.2f, 1.5f));
+      v.setTrigger(true);
     }
     for (int i = 0; i < listeners; ++i) {
       Object& o = world_.createObject("Character");
       o.setPosition(place());
       auto& v = o.addComponent<engine::Volume>();
-      v.shape = Shape::Capsule;
-      v.size = Vec3(1.0f, 2.0f, 1.0f);
-      v.isTrigger = true;
+      v.setShape(Shape::Capsule);
+      v.setSize(Vec3(1.0f, 2.0f, 1.0f));
+      v.setTrigger(true);
       counters_.push_back(&o.addComponent<Counter>());
       walkers_.push_back({&o, o.position(), random.range(0.0f, 6.28f)});
     }
@@ -78,8 +78,8 @@ class Floor {
       Object& o = world_.createObject("Item");
       o.setPosition(place());
       auto& v = o.addComponent<engine::Volume>();
-      v.size = Vec3(0.3f);
-      v.isTrigger = true;
+      v.setSize(Vec3(0.3f));
+      v.setTrigger(true);
       items_.push_back({&o, o.position(), random.range(0.0f, 6.28f)});
     }
     world_.frame(kStep);

@@ -36,28 +36,28 @@ class BusyFloor {
     Object& floor = world_.createObject("Floor");
     floor.setStatic(true);
     floor.setPosition({0, -0.5f, 0});
-    floor.addComponent<engine::Volume>().size = {2 * kHalf, 1, 2 * kHalf};
+    floor.addComponent<engine::Volume>().setSize({2 * kHalf, 1, 2 * kHalf});
     for (int i = 0; i < 24; ++i) {
       Object& box = world_.createObject("Machine");
       box.setStatic(true);
       box.setPosition({-24.0f + 10.0f * static_cast<float>(i % 6), 1, -18.0f + 12.0f * static_cast<float>(i / 6)});
-      box.addComponent<engine::Volume>().size = {3, 2, 3};
+      box.addComponent<engine::Volume>().setSize({3, 2, 3});
     }
     for (int i = 0; i < items; ++i) {
       Object& item = world_.createObject("Item");
       item.setPosition(randomPoint(0.5f));
       auto& v = item.addComponent<engine::Volume>();
-      v.size = Vec3(0.3f);
-      v.isTrigger = true;
+      v.setSize(Vec3(0.3f));
+      v.setTrigger(true);
       glide(item);
     }
     for (int i = 0; i < walkers; ++i) {
       Object& walker = world_.createObject("Walker");
       walker.setPosition(randomPoint(0.0f));
       auto& v = walker.addComponent<engine::Volume>();
-      v.shape = engine::Shape::Capsule;
-      v.size = {1, 2, 1};
-      v.isTrigger = true;
+      v.setShape(engine::Shape::Capsule);
+      v.setSize({1, 2, 1});
+      v.setTrigger(true);
       walker.addComponent<engine::Body>().isKinematic = true;
       walker.addComponent<Listener>();
       agents_.push_back(&walker.addComponent<engine::NavAgent>());

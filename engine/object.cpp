@@ -77,6 +77,7 @@ void Object::refreshActiveInHierarchy(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  touch();
   if (now) world_->startsMayRun_ = true;
   for (Object* c : children_) c->refreshActiveInHierarchy(now);
 }
@@ -139,7 +140,10 @@ void Object::setParent(Object* parent, bool keepWorld) {
     markTransformChanged();
   }
   refreshActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
-  if (parent_ != nullptr && parent_->template_) template_ = true;
+  if (parent_ != nullptr && parent_->template_ && !template_) {
+    template_ = true;
+    touch();
+  }
 }
 
 Object* Object::findChild(std::string_view name) const {
@@ -164,6 +168,7 @@ void Object::markWorldDirty() {
   worldDirty_ = true;
   kept_ = 0;
   ++worldVersion_;
+  touch();
   for (Object* c : children_) c->markWorldDirty();
 }
 
@@ -271,7 +276,14 @@ Component& Object::attach(std::unique_ptr<Component> component, const ComponentT
   c.object_ = this;
   components_.push_back(std::move(component));
   world_->registerComponent(c, type);
+  touch();
   return c;
+}
+
+void Object::touch() {
+  if (!watched_ || touchQueued_) return;
+  touchQueued_ = true;
+  world_->touched_.push_back(this);
 }
 
 }  // namespace engine

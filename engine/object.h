@@ -48,7 +48,19 @@ class alignas(64) Object {
 
   /// Objects marked static never move; physics keeps their volumes asleep.
   bool isStatic() const { return static_; }
-  void setStatic(bool s) { static_ = s; }
+  void setStatic(bool s) {
+    if (s == static_) return;
+    static_ = s;
+    touch();
+  }
+
+  /// Physics watches the objects that bear its volumes: from then on, every change that may
+  /// concern a volume (the world transform, activation, components, the static, template and
+  /// destroy flags) puts the object on the world's list of changed objects, which physics
+  /// takes at its next step (World::takeTouched). Objects nobody watches cost one test.
+  void watch() { watched_ = true; }
+  /// Puts a watched object on that list (a volume's setters call it); once per step.
+  void touch();
 
   bool activeSelf() const { return activeSelf_; }
   /// True when this object and every ancestor are active.
@@ -189,6 +201,8 @@ class alignas(64) Object {
   bool destroyPending_ = false;
   bool template_ = false;
   bool listensToTriggers_ = false;
+  bool watched_ = false;
+  bool touchQueued_ = false;  // on the world's list of changed objects
   // World values as last worked out, each valid while its bit is in kept_. World creates and
   // copies objects by writing the local transform directly, so a new object starts dirty.
   mutable bool worldDirty_ = true;

@@ -112,6 +112,7 @@ void World::markTemplate(Object& root) {
     Object* o = stack.back();
     stack.pop_back();
     o->template_ = true;
+    o->touch();
     for (Object* c : o->children_) stack.push_back(c);
   }
   if (root.parent_ == nullptr) {
@@ -171,6 +172,7 @@ void World::destroy(Object& object) {
     Object* o = stack.back();
     stack.pop_back();
     o->destroyPending_ = true;
+    o->touch();
     for (Object* c : o->children_) stack.push_back(c);
   }
   destroyQueue_.push_back(&object);
@@ -252,8 +254,10 @@ void World::startServices() {
 }
 
 void Component::setEnabled(bool enabled) {
-  if (enabled && !enabled_) object_->world().startsMayRun_ = true;
+  if (enabled == enabled_) return;
+  if (enabled) object_->world().startsMayRun_ = true;
   enabled_ = enabled;
+  object_->touch();
 }
 
 void World::runPendingStarts() {
@@ -365,6 +369,7 @@ void World::destroyNow() {
     std::erase_if(frameTicks_, gone);
     std::erase_if(quitHooks_, gone);
     std::erase_if(pendingStart_, gone);
+    std::erase_if(touched_, [](const Object* o) { return o->destroyPending_; });
 
     for (Object* o : queue) {
       auto& siblings = o->parent_ != nullptr ? o->parent_->children_ : roots_;

@@ -123,6 +123,17 @@ class World {
   /// components. A tick that reads the children of many objects on every step may keep what
   /// it found for as long as this stays the same.
   std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  /// Calls `f(object)` once for every watched object that changed since the last call (see
+  /// Object::watch), in the order they changed, and empties the list. Objects destroyed in
+  /// between are not in it.
+  template <class F>
+  void takeTouched(F&& f) {
+    for (std::size_t i = 0; i < touched_.size(); ++i) {
+      touched_[i]->touchQueued_ = false;
+      f(*touched_[i]);
+    }
+    touched_.clear();
+  }
   /// Roots marked as templates, in the order they were marked.
   const std::vector<Object*>& templateRoots() const { return templates_; }
   /// Every object that exists, in creation order (templates included).
@@ -246,6 +257,7 @@ class World {
   std::vector<Component*> frameTicks_;
   std::vector<Component*> quitHooks_;
   std::vector<Object*> destroyQueue_;
+  std::vector<Object*> touched_;  // watched objects changed since physics last looked
   bool listsDirty_ = false;
 
   std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;

@@ -11,8 +11,8 @@ namespace {
 
 // The box a shape fills, in its object's own space.
 Vec3 boundingSize(const Volume& volume) {
-  const Vec3& s = volume.size;
-  switch (volume.shape) {
+  const Vec3& s = volume.size();
+  switch (volume.shape()) {
     case Shape::Box:
       return s;
     case Shape::Sphere:
@@ -25,7 +25,7 @@ Vec3 boundingSize(const Volume& volume) {
 
 bool isSolidStatic(const Object& object, const Volume& volume) {
   return object.isStatic() && object.activeInHierarchy() && !object.isTemplate() &&
-         !object.destroyPending() && volume.enabled() && !volume.isTrigger;
+         !object.destroyPending() && volume.enabled() && !volume.isTrigger();
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ NavGeometry gatherStaticGeometry(const World& world) {
       if (volume == nullptr || !isSolidStatic(object, *volume)) continue;
       if (!any) toWorld = object.localToWorld();
       any = true;
-      geometry.addBox(toWorld, volume->center, boundingSize(*volume));
+      geometry.addBox(toWorld, volume->center(), boundingSize(*volume));
     }
   });
   return geometry;

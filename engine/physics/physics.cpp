@@ -48,7 +48,7 @@ ObjectTraits traitsOf(const Object& o) {
   ObjectTraits t;
   for (const auto& c : o.components()) {
     if (c->type().hooks & kHookTrigger) t.listens = true;
-    if (const auto* v = dynamic_cast<const Volume*>(c.get()); v != nullptr && v->isTrigger) {
+    if (const auto* v = dynamic_cast<const Volume*>(c.get()); v != nullptr && v->isTrigger()) {
       t.ownTrigger = true;
     }
   }
@@ -109,6 +109,7 @@ struct Physics::Impl {
     Volume* volume = nullptr;
     Object* object = nullptr;
     Place place = Place::Out;
+    bool queued = false;  // in the list of volumes the next step looks at
     int body = -1;
     bool refreshTraits = true;
     // Fields and object state as last applied.
@@ -217,12 +218,14 @@ struct Physics::Impl {
     }
     b.dynamic = dynamic;
     b.rebuild = true;
+    for (const int id : b.volumes) enqueue(id);
   }
 
   // True when a volume can only come out of syncVolume as it went in: it is out and still
   // does not take part, or it is in the world and takes part, its fields, components, static
-  // flag and bodies are as they were, and its object did not move. Most volumes on most
-  // steps; this keeps their check to a few loads.
+  // flag and bodies are as they were, and its object did not move. A change was noted for the
+  // volume's object, but it may not be one that concerns the volume (a sibling component
+  // switched off, a position set to what it was).
   bool unchanged(const VolumeRecord& r) const {
     const Volume& v = *r.volume;
     // Templates and switched-off volumes (whole areas before they are bought) stay out.
@@ -230,11 +233,11 @@ struct Physics::Impl {
     if (r.place != Place::World || r.refreshTraits || r.moverEpoch != bodiesEpoch) return false;
     const Object& o = *r.object;
     if (!takesPart(v) || r.seenComponents != o.components().size()) return false;
-    if (v.isTrigger != r.appliedTrigger || v.shape != r.appliedShape || v.size != r.appliedSize ||
-        v.center != r.appliedCenter || o.isStatic() != r.appliedStatic) {
+    if (v.isTrigger() != r.appliedTrigger || v.shape() != r.appliedShape || v.size() != r.appliedSize ||
+        v.center() != r.appliedCenter || o.isStatic() != r.appliedStatic) {
       return false;
     }
-    if (!v.isTrigger && r.body >= 0 && bodyAt(r.body)->dynamic) return false;
+    if (!v.isTrigger() && r.body >= 0 && bodyAt(r.body)->dynamic) return false;
     return r.chain.same(o);
   }
 
@@ -246,21 +249,24 @@ struct Physics::Impl {
       return;
     }
     refresh(r.traits, r.refreshTraits, r.seenComponents, o);
-    if (v.isTrigger != r.appliedTrigger) {
+    if (v.isTrigger() != r.appliedTrigger) {
       // A trigger volume appearing or going changes what the object's solid volumes meet.
       for (const auto& c : o.components()) {
         if (auto* other = dynamic_cast<Volume*>(c.get()); other != nullptr && other != &v) {
-          if (VolumeRecord* sibling = volumeAt(other->proxy())) sibling->refreshTraits = true;
+          if (VolumeRecord* sibling = volumeAt(other->proxy())) {
+            sibling->refreshTraits = true;
+            enqueue(other->proxy());
+          }
         }
       }
       if (BodyRecord* b = bodyAt(r.body)) b->refreshTraits = true;
       r.traits = traitsOf(o);
     }
     BodyRecord* body = bodyAt(r.body);
-    const bool fieldsChanged = v.shape != r.appliedShape || v.size != r.appliedSize ||
-                               v.center != r.appliedCenter || v.isTrigger != r.appliedTrigger;
+    const bool fieldsChanged = v.shape() != r.appliedShape || v.size() != r.appliedSize ||
+                               v.center() != r.appliedCenter || v.isTrigger() != r.appliedTrigger;
 
-    if (body != nullptr && body->dynamic && !v.isTrigger) {
+    if (body != nullptr && body->dynamic && !v.isTrigger()) {
       if (r.place == Place::World) bullet.remove(r.collider);
       if (r.place != Place::InBody) {
         r.place = Place::InBody;
@@ -269,8 +275,8 @@ struct Physics::Impl {
       }
       if (fieldsChanged || !r.chain.same(o)) {
         const Vec3 scale = o.lossyScale();
-        const ShapeSize size = worldShapeSize(v.shape, v.size, scale);
-        const Vec3 offset = v.center * scale;
+        const ShapeSize size = worldShapeSize(v.shape(), v.size(), scale);
+        const Vec3 offset = v.center() * scale;
         if (r.shape.empty() || size != r.shape.size() || offset != r.offset) {
           r.shape.set(size);
           r.offset = offset;
@@ -289,9 +295,9 @@ struct Physics::Impl {
     ColliderInfo next;
     next.end = PairEnd{o.serial(), r.order, id, &o};
     next.isStatic = o.isStatic() && body == nullptr;
-    next.trigger = v.isTrigger;
+    next.trigger = v.isTrigger();
     next.listens = r.traits.listens;
-    next.solidsOnly = r.traits.ownTrigger && !v.isTrigger;
+    next.solidsOnly = r.traits.ownTrigger && !v.isTrigger();
     if (r.place == Place::World && !next.sameRules(r.info)) {
       bullet.remove(r.collider);
       r.place = Place::Out;
@@ -314,7 +320,7 @@ struct Physics::Impl {
     if (moved) {
       const Vec3 scale = o.lossyScale();
       if (r.shape.empty() || fieldsChanged || scale != r.appliedScale) {
-        const ShapeSize size = worldShapeSize(v.shape, v.size, scale);
+        const ShapeSize size = worldShapeSize(v.shape(), v.size(), scale);
         if (size != r.shape.size() || r.shape.empty()) {
           if (r.shape.set(size) && r.place == Place::World) {
             bullet.remove(r.collider);
@@ -324,7 +330,7 @@ struct Physics::Impl {
         r.appliedScale = scale;
       }
       const Quat q = o.rotation();
-      const Vec3 center = o.position() + q * (v.center * scale);
+      const Vec3 center = o.position() + q * (v.center() * scale);
       r.collider.setWorldTransform(btTransform(toBt(q), toBt(center)));
       remember(r);
       if (r.place == Place::World) bullet.moved(r.collider);
@@ -344,10 +350,10 @@ struct Physics::Impl {
   }
 
   static void remember(VolumeRecord& r) {
-    r.appliedShape = r.volume->shape;
-    r.appliedSize = r.volume->size;
-    r.appliedCenter = r.volume->center;
-    r.appliedTrigger = r.volume->isTrigger;
+    r.appliedShape = r.volume->shape();
+    r.appliedSize = r.volume->size();
+    r.appliedCenter = r.volume->center();
+    r.appliedTrigger = r.volume->isTrigger();
     r.chain.take(*r.object);
   }
 
@@ -486,26 +492,67 @@ struct Physics::Impl {
     }
   }
 
+  // The volume is looked at in the coming step (or, while a step walks the list, in this
+  // one if it comes later in the walk, else in the next).
+  void enqueue(int id) {
+    VolumeRecord* r = volumeAt(id);
+    if (r == nullptr || r->queued) return;
+    r->queued = true;
+    if (!walking) {
+      queue.push_back(id);
+    } else {
+      (id > walkedUpTo ? late : next).push_back(id);
+    }
+  }
+
+  // Every change that may concern a volume comes to physics: its object's changes through
+  // the world's list of touched objects, bodies coming and going through bodiesEpoch, and
+  // the rest from physics itself. Only the volumes so named are looked at, in the order of
+  // their proxies, so a step costs what changed, not what exists.
+  void takeChanges() {
+    world.takeTouched([this](Object& o) {
+      for (const auto& c : o.components()) {
+        if (const auto* v = detail::componentCast<Volume>(c.get())) enqueue(v->proxy());
+      }
+    });
+    // What a volume moves with may change with any body.
+    if (walkedEpoch != bodiesEpoch) {
+      walkedEpoch = bodiesEpoch;
+      for (std::size_t i = 0; i < volumes.size(); ++i) enqueue(static_cast<int>(i));
+    }
+  }
+
+  void walkVolumes() {
+    std::sort(queue.begin(), queue.end());
+    walking = true;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+      const int id = queue[i];
+      VolumeRecord* r = volumeAt(id);
+      if (r == nullptr || !r->queued) continue;  // gone, or a proxy given out again
+      r->queued = false;
+      walkedUpTo = id;
+      if (!unchanged(*r)) syncVolume(*r, id);
+      if (!late.empty()) {
+        // Marked during this one's sync, further on: still in this walk.
+        for (const int later : late) {
+          queue.insert(std::upper_bound(queue.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                        queue.end(), later),
+                       later);
+        }
+        late.clear();
+      }
+    }
+    walking = false;
+    queue.swap(next);
+    next.clear();
+  }
+
   void step(float dt) {
     for (auto& b : bodies) {
       if (b) syncBodyState(*b);
     }
-    // The walk waits on memory (each volume's record, component and object lie apart), so
-    // the records a few places ahead are asked for early, and their volumes and objects once
-    // the records are in.
-    constexpr std::size_t kAhead = 4;
-    const std::size_t n = volumes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i + 2 * kAhead < n) __builtin_prefetch(volumes[i + 2 * kAhead].get());
-      if (i + kAhead < n) {
-        if (const VolumeRecord* ahead = volumes[i + kAhead].get()) {
-          __builtin_prefetch(ahead->volume);
-          __builtin_prefetch(ahead->object);
-        }
-      }
-      VolumeRecord* r = volumes[i].get();
-      if (r != nullptr && !unchanged(*r)) syncVolume(*r, static_cast<int>(i));
-    }
+    takeChanges();
+    walkVolumes();
     for (auto& b : bodies) {
       if (b) syncBody(*b, dt);
     }
@@ -525,6 +572,12 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<int> freeBodies;
   std::uint64_t bodiesEpoch = 1;  // counts bodies made and removed
+  std::uint64_t walkedEpoch = 0;  // bodiesEpoch when every volume was last looked at
+  std::vector<int> queue;         // volumes the next step looks at
+  std::vector<int> late;          // marked while a walk is under way, further on in it...
+  std::vector<int> next;          // ...or where it has been: for the next step
+  bool walking = false;
+  int walkedUpTo = -1;
   std::vector<TriggerReport> snapshot;
 };
 
@@ -550,6 +603,8 @@ int Physics::addVolume(Volume& volume) {
   r.volume = &volume;
   r.object = &volume.object();
   r.order = componentIndex(*r.object, volume);
+  r.object->watch();
+  m.enqueue(id);
   for (const auto& c : r.object->components()) {
     if (const auto* body = dynamic_cast<const Body*>(c.get())) {
       if (Impl::BodyRecord* b = m.bodyAt(body->proxy())) {

@@ -2,11 +2,13 @@
 // The physics service: volumes and bodies of the scene in a collision world, solid contacts
 // for dynamic bodies, and trigger reports.
 //
-// Every fixed step (fixedStep): volumes that stopped or started taking part leave or join;
-// kinematic volumes follow their objects (only moved ones are pushed); objects of dynamic
-// bodies that code moved since the last step move their bodies; bodies integrate; their
-// objects take the bodies' new positions and rotations; then the step's trigger pairs are
-// reported to the components of both objects, in a stable order.
+// Every fixed step (fixedStep): the volumes whose objects changed since the last step (see
+// Object::watch), and those a body coming or going concerns, are brought up to date: volumes
+// that stopped or started taking part leave or join, moved kinematic volumes follow their
+// objects; objects of dynamic bodies that code moved since the last step move their bodies;
+// bodies integrate; their objects take the bodies' new positions and rotations; then the
+// step's trigger reports go to the components of both objects, in a stable order. A volume
+// nothing happened to costs nothing.
 //
 // The collision backend (Bullet) stays behind this header, so another build may swap it.
 // docs/physics.md gives the rules: which pairs report, what switching off and destroying do.

@@ -13,4 +13,34 @@ void Volume::onDestroy() {
   proxy_ = -1;
 }
 
+// A volume physics knows of is on a watched object: touching it brings the volume's record up
+// to date at the next step.
+void Volume::changed() {
+  if (proxy_ >= 0) object().touch();
+}
+
+void Volume::setShape(Shape shape) {
+  if (shape == shape_) return;
+  shape_ = shape;
+  changed();
+}
+
+void Volume::setCenter(const Vec3& center) {
+  if (center == center_) return;
+  center_ = center;
+  changed();
+}
+
+void Volume::setSize(const Vec3& size) {
+  if (size == size_) return;
+  size_ = size;
+  changed();
+}
+
+void Volume::setTrigger(bool isTrigger) {
+  if (isTrigger == isTrigger_) return;
+  isTrigger_ = isTrigger;
+  changed();
+}
+
 }  // namespace engine

@@ -21,20 +21,25 @@ class Volume : public Component {
  public:
   static constexpr std::string_view kTypeName = "Volume";
 
-  Shape shape = Shape::Box;
+  Shape shape() const { return shape_; }
   /// Centre in the object's own space.
-  Vec3 center{0.0f};
+  const Vec3& center() const { return center_; }
   /// Box: full extents. Sphere: radius is size.x / 2. Capsule: radius size.x / 2, total height
   /// size.y, along the object's y axis.
-  Vec3 size{1.0f};
-  bool isTrigger = false;
+  const Vec3& size() const { return size_; }
+  bool isTrigger() const { return isTrigger_; }
+  // Physics takes a change at its next step.
+  void setShape(Shape shape);
+  void setCenter(const Vec3& center);
+  void setSize(const Vec3& size);
+  void setTrigger(bool isTrigger);
 
   template <class V>
   void fields(V& v) {
-    v("shape", shape);
-    v("center", center);
-    v("size", size);
-    v("isTrigger", isTrigger);
+    v("shape", shape_);
+    v("center", center_);
+    v("size", size_);
+    v("isTrigger", isTrigger_);
   }
 
   void onCreate() override;
@@ -45,6 +50,12 @@ class Volume : public Component {
   void setProxy(int proxy) { proxy_ = proxy; }
 
  private:
+  void changed();
+
+  Shape shape_ = Shape::Box;
+  Vec3 center_{0.0f};
+  Vec3 size_{1.0f};
+  bool isTrigger_ = false;
   int proxy_ = -1;
 };
 

@@ -111,9 +111,9 @@ TEST(BotViewTest, FootprintDistanceFollowsTheVolumesTransform) {
   zone.setEulerAngles(Vec3(0, 90, 0));
   zone.setLocalScale(Vec3(2, 1, 1));
   auto& volume = zone.addComponent<engine::Volume>();
-  volume.isTrigger = true;
-  volume.center = Vec3(0, 1, 0);
-  volume.size = Vec3(2, 2, 1);
+  volume.setTrigger(true);
+  volume.setCenter(Vec3(0, 1, 0));
+  volume.setSize(Vec3(2, 2, 1));
   // Local x (2 wide, scaled to 4) runs along world z after the turn; local z (1) along x.
   const struct {
     Vec3 point;
@@ -130,7 +130,7 @@ TEST(BotViewTest, FootprintDistanceFollowsTheVolumesTransform) {
         << c.point.x << ", " << c.point.z;
   }
   // A solid volume is not what the game's zones report with: distance to the origin then.
-  volume.isTrigger = false;
+  volume.setTrigger(false);
   EXPECT_NEAR(app::BotView::footprintDistance(zone, Vec3(8, 0, 9)), 5.0f, 1e-4f);
 }
 
@@ -148,9 +148,9 @@ class BotMoverTest : public ::testing::Test {
     auto& body = player->addComponent<engine::Body>();
     body.freezeRotationX = body.freezeRotationY = body.freezeRotationZ = true;
     auto& capsule = player->addComponent<engine::Volume>();
-    capsule.shape = engine::Shape::Capsule;
-    capsule.center = Vec3(0, 1, 0);
-    capsule.size = Vec3(0.8f, 2, 0.8f);
+    capsule.setShape(engine::Shape::Capsule);
+    capsule.setCenter(Vec3(0, 1, 0));
+    capsule.setSize(Vec3(0.8f, 2, 0.8f));
     auto& joystick = player->addComponent<game::JoystickController>();
     joystick._speed = 5.0f;
     joystick._floatingJoystick = &stick;
@@ -161,7 +161,7 @@ class BotMoverTest : public ::testing::Test {
     engine::Object& box = world.createObject(name);
     box.setStatic(true);
     box.setPosition(center);
-    box.addComponent<engine::Volume>().size = size;
+    box.addComponent<engine::Volume>().setSize(size);
   }
 
   // Starts the game with the character at `from`.

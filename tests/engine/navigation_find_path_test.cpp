@@ -36,7 +36,7 @@ class NavigationFindPathTest : public ::testing::Test {
     Object& box = world.createObject(name);
     box.setStatic(true);
     box.setPosition(center);
-    box.addComponent<Volume>().size = size;
+    box.addComponent<Volume>().setSize(size);
   }
 
   void bake() {

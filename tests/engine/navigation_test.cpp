@@ -30,7 +30,7 @@ class NavigationTest : public ::testing::Test {
     Object& box = world.createObject(name);
     box.setStatic(true);
     box.setPosition(center);
-    box.addComponent<Volume>().size = size;
+    box.addComponent<Volume>().setSize(size);
     return box;
   }
 
@@ -409,7 +409,7 @@ TEST_F(NavigationTest, CrowdGrowsWhileWalkingAndEveryoneReachesItsOwnGoal) {
 
 TEST_F(NavigationTest, OnlyStaticSolidActiveVolumesBlockTheWay) {
   Object& trigger = addBox("Trigger", Vec3(0, 1, 0), Vec3(8, 2, 1));
-  trigger.getComponent<Volume>()->isTrigger = true;
+  trigger.getComponent<Volume>()->setTrigger(true);
   addBox("Moving", Vec3(0, 1, 3), Vec3(8, 2, 1)).setStatic(false);
   addBox("Hidden", Vec3(0, 1, 6), Vec3(8, 2, 1)).setActive(false);
   addBox("Off", Vec3(0, 1, -3), Vec3(8, 2, 1)).getComponent<Volume>()->setEnabled(false);
@@ -526,8 +526,8 @@ TEST(NavGeometryTest, SpheresAndCapsulesBakeAsTheirBoundingBoxes) {
     Object& o = world.createObject("Round");
     o.setStatic(true);
     Volume& v = o.addComponent<Volume>();
-    v.shape = c.shape;
-    v.size = c.size;
+    v.setShape(c.shape);
+    v.setSize(c.size);
     const NavGeometry geometry = gatherStaticGeometry(world);
     ASSERT_EQ(geometry.triangleCount(), 12);
     Vec3 low(1e9f), high(-1e9f);

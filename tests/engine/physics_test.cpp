@@ -63,7 +63,7 @@ struct Spawner : Component {
     spawned = &world().createObject("Spawned");
     spawned->setPosition(object().position());
     auto& v = spawned->addComponent<Volume>();
-    v.isTrigger = true;
+    v.setTrigger(true);
     spawned->addComponent<Listener>();
   }
 };
@@ -76,9 +76,9 @@ struct VolumeDef {
 
 Volume& addVolume(Object& o, const VolumeDef& def) {
   auto& v = o.addComponent<Volume>();
-  v.shape = def.shape;
-  v.size = def.size;
-  v.isTrigger = def.trigger;
+  v.setShape(def.shape);
+  v.setSize(def.size);
+  v.setTrigger(def.trigger);
   return v;
 }
 
@@ -298,18 +298,28 @@ TEST(RestingPairs, AnyChangeToEitherVolumeIsTestedAgain) {
          item.setPosition(undo ? Vec3(0.8f, 0.0f, 0.0f) : Vec3(3.0f, 0.0f, 0.0f));
        }},
       {"zone resized", [](Object& zone, Object&, bool undo) {
-         zone.getComponent<Volume>()->size = undo ? Vec3(2.0f) : Vec3(0.2f);
+         zone.getComponent<Volume>()->setSize(undo ? Vec3(2.0f) : Vec3(0.2f));
        }},
       {"zone scaled", [](Object& zone, Object&, bool undo) {
          zone.setLocalScale(undo ? Vec3(1.0f) : Vec3(0.1f));
        }},
       {"item's centre shifted", [](Object&, Object& item, bool undo) {
-         item.getComponent<Volume>()->center = undo ? Vec3(0.0f) : Vec3(0.0f, 3.0f, 0.0f);
+         item.getComponent<Volume>()->setCenter(undo ? Vec3(0.0f) : Vec3(0.0f, 3.0f, 0.0f));
+       }},
+      {"item made static like the zone", [](Object&, Object& item, bool undo) {
+         item.setStatic(!undo);
+       }},
+      {"both made solid", [](Object& zone, Object& item, bool undo) {
+         zone.getComponent<Volume>()->setTrigger(undo);
+         item.getComponent<Volume>()->setTrigger(undo);
+       }},
+      {"item's holder moved", [](Object&, Object& item, bool undo) {
+         item.parent()->setPosition(undo ? Vec3(0.0f) : Vec3(0.0f, 0.0f, 4.0f));
        }},
       {"item turned into a sphere", [](Object&, Object& item, bool undo) {
          Volume& v = *item.getComponent<Volume>();
-         v.shape = undo ? Shape::Box : Shape::Sphere;
-         v.center = undo ? Vec3(0.0f) : Vec3(0.0f, 0.0f, 1.4f);
+         v.setShape(undo ? Shape::Box : Shape::Sphere);
+         v.setCenter(undo ? Vec3(0.0f) : Vec3(0.0f, 0.0f, 1.4f));
        }},
   };
   for (const Change& c : changes) {
@@ -320,8 +330,9 @@ TEST(RestingPairs, AnyChangeToEitherVolumeIsTestedAgain) {
     zone.setStatic(true);
     Listener& l = listen(zone, journal);
     // Inside the zone near its edge, so that a smaller zone no longer holds it.
+    Object& holder = world.createObject("Holder");
     Object& item =
-        makeVolume(world, "Item", Vec3(0.8f, 0.0f, 0.0f), {Shape::Box, Vec3(0.5f), true});
+        makeVolume(world, "Item", Vec3(0.8f, 0.0f, 0.0f), {Shape::Box, Vec3(0.5f), true}, &holder);
     for (int i = 0; i < 5; ++i) world.frame(kStep);
     ASSERT_EQ(l.enters, 1);
     c.apply(zone, item, false);
@@ -333,6 +344,19 @@ TEST(RestingPairs, AnyChangeToEitherVolumeIsTestedAgain) {
     EXPECT_EQ(l.enters, 2);
     EXPECT_EQ(l.stays, stays + 2);
   }
+}
+
+TEST(RestingPairs, AListenerAttachedLaterHearsWhatItsVolumeAlreadyTouches) {
+  World world;
+  std::vector<std::string> journal;
+  Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+  zone.setStatic(true);
+  makeVolume(world, "Item", Vec3(0.5f, 0.0f, 0.0f), {Shape::Sphere, Vec3(0.5f), true});
+  for (int i = 0; i < 3; ++i) world.frame(kStep);
+  EXPECT_EQ(world.physics().overlapCount(), 0u);
+  listen(zone, journal);
+  world.frame(kStep);
+  EXPECT_EQ(journal, std::vector<std::string>{"Zone enter Item"});
 }
 
 // Pairs are kept from step to step and looked at again only where a volume moved, so a

@@ -590,13 +590,13 @@ TEST(SceneFileEngineComponents, InstanceVolumesJoinPhysicsOnlyOnceTheirOverrides
   SceneFile::parse(text, "zones.json").build(world, registry);
   const Volume& tmpl = nth<Volume>(*templateRoot(world, "Zone"));
   EXPECT_EQ(tmpl.proxy(), -1);
-  EXPECT_EQ(tmpl.size, Vec3(1.0f));
+  EXPECT_EQ(tmpl.size(), Vec3(1.0f));
   for (const char* name : {"Z0", "Z1"}) {
     SCOPED_TRACE(name);
     const Volume& v = nth<Volume>(*world.find(name));
-    EXPECT_EQ(v.shape, Shape::Sphere);
-    EXPECT_TRUE(v.isTrigger);
-    EXPECT_EQ(v.size, Vec3(2.0f));
+    EXPECT_EQ(v.shape(), Shape::Sphere);
+    EXPECT_TRUE(v.isTrigger());
+    EXPECT_EQ(v.size(), Vec3(2.0f));
     EXPECT_GE(v.proxy(), 0);
   }
   EXPECT_NE(nth<Volume>(*world.find("Z0")).proxy(), nth<Volume>(*world.find("Z1")).proxy());

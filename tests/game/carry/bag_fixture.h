@@ -64,8 +64,8 @@ class BagWorld : public ::testing::Test {
     c.object = &world.createObject(name);
     c.object->setPosition(at);
     auto& volume = c.object->addComponent<engine::Volume>();
-    volume.size = {1.0f, 2.0f, 1.0f};
-    volume.isTrigger = true;
+    volume.setSize({1.0f, 2.0f, 1.0f});
+    volume.setTrigger(true);
     engine::Object& column = world.createObject("Canta", c.object);
     column.setLocalPosition({0.0f, 3.0f, 0.0f});
     for (int i = 0; i < slotCount; ++i) {
@@ -85,8 +85,8 @@ class BagWorld : public ::testing::Test {
     a.areaObject = &world.createObject("GirisAlani", a.container);
     a.areaObject->setTag(std::string(kTagGirisAlani));
     auto& volume = a.areaObject->addComponent<engine::Volume>();
-    volume.size = engine::Vec3(2.0f);
-    volume.isTrigger = true;
+    volume.setSize(engine::Vec3(2.0f));
+    volume.setTrigger(true);
     world.createObject("Gorsel", a.container);
     ObjectList slotRefs;
     for (int i = 0; i < slotCount; ++i) {
@@ -137,8 +137,8 @@ class BagWorld : public ::testing::Test {
       world.createObject(kMarks[static_cast<std::size_t>(kind - 1)], &t);
       world.createObject("Bitmis", &t);
       auto& volume = t.addComponent<engine::Volume>();
-      volume.size = engine::Vec3(0.3f);
-      volume.isTrigger = true;
+      volume.setSize(engine::Vec3(0.3f));
+      volume.setTrigger(true);
       world.markTemplate(t);
       list.push_back(t.ref());
     }

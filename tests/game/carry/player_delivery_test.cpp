@@ -36,7 +36,7 @@ TEST_F(PlayerBag, EveryVolumeThePlayerStaysInAdvancesTheDeliveryTimer) {
   // Made before the area, so its report comes first in each step.
   engine::Object& lamp = world.createObject("Isik");
   lamp.setPosition(kAreaPlace);
-  lamp.addComponent<engine::Volume>().isTrigger = true;
+  lamp.addComponent<engine::Volume>().setTrigger(true);
   const Area a = area(1, kAreaPlace, 2);
   step();
   standIn(a);
@@ -220,11 +220,11 @@ TEST_F(PlayerBag, AnInputAreaVolumeWithoutAnAreaOrContainerHandsNothingOver) {
   engine::Object& bareTag = world.createObject("YarimAlan");
   bareTag.setTag(std::string(kTagGirisAlani));
   bareTag.setPosition(kAreaPlace);
-  bareTag.addComponent<engine::Volume>().isTrigger = true;
+  bareTag.addComponent<engine::Volume>().setTrigger(true);
   engine::Object& loose = world.createObject("KopukAlan");
   loose.setTag(std::string(kTagGirisAlani));
   loose.setPosition(kAreaPlace);
-  loose.addComponent<engine::Volume>().isTrigger = true;
+  loose.addComponent<engine::Volume>().setTrigger(true);
   loose.addComponent<MakineGirisStackAlanlariKontrol>()._stacklenecekObjeNumarasi = 1;
   player.object->setPosition(kAreaPlace);
   step(20);

@@ -179,7 +179,7 @@ TEST_F(PlayerBag, OnlyCollectableVolumesAreTaken) {
   engine::Object& carriedElsewhere = item(1, player.object->position());
   carriedElsewhere.setTag(std::string(kTagToplanamazlar));
   engine::Object& plain = world.createObject("Direk");
-  plain.addComponent<engine::Volume>().isTrigger = true;
+  plain.addComponent<engine::Volume>().setTrigger(true);
   step(3);
   EXPECT_EQ(carriedElsewhere.parent(), nullptr);
   EXPECT_EQ(plain.parent(), nullptr);

@@ -49,7 +49,7 @@ TEST_F(WorkerBag, AReportThatIsNotCollectableAdvancesThePickupTimerWithoutTaking
   engine::Object& hide = item(1, worker.object->position());
   // Made after the item, so its report comes second in each step.
   engine::Object& sign = world.createObject("Tabela");
-  sign.addComponent<engine::Volume>().isTrigger = true;
+  sign.addComponent<engine::Volume>().setTrigger(true);
   step(4);  // enter, then three steps of two stays: the sign's sixth report crosses 0.1 s
   EXPECT_EQ(hide.parent(), nullptr);
   EXPECT_GT(bag._cantaDuzenlemeSayaci2, 0.1f);

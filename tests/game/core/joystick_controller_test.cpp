@@ -28,13 +28,13 @@ struct Mover : ::testing::Test {
     floor.setStatic(true);
     floor.setPosition({0, -0.5f, 0});
     auto& f = floor.addComponent<engine::Volume>();
-    f.size = {100, 1, 100};
+    f.setSize({100, 1, 100});
     engine::Object& p = world.createObject("Player");
     p.setTag("Player");
     p.setPosition({0, 1, 0});
     auto& v = p.addComponent<engine::Volume>();
-    v.shape = engine::Shape::Capsule;
-    v.size = {1, 2, 1};
+    v.setShape(engine::Shape::Capsule);
+    v.setSize({1, 2, 1});
     auto& b = p.addComponent<engine::Body>();
     b.freezeRotationX = b.freezeRotationY = b.freezeRotationZ = true;
     p.addComponent<engine::Animator>();

@@ -101,14 +101,14 @@ TEST(ResearchFigure, WalksBeforeTheFirstTapAndStopsOnlyAtTheBuilding) {
   walk.arastirmaMasasi = table;
   walk.duranAdam = standing;
   auto& v = figure.addComponent<engine::Volume>();
-  v.isTrigger = true;
-  v.size = {0.5f, 0.5f, 0.5f};
+  v.setTrigger(true);
+  v.setSize({0.5f, 0.5f, 0.5f});
   auto wall = [&](const char* name, const char* tag, float z) {
     engine::Object& w = world.createObject(name);
     w.setTag(tag);
     w.setStatic(true);
     w.setPosition({0, 0, z});
-    w.addComponent<engine::Volume>().size = {4, 4, 0.2f};
+    w.addComponent<engine::Volume>().setSize({4, 4, 0.2f});
   };
   wall("Fence", "Untagged", 1.0f);
   wall("Building", "ArastirmaBinasi", 3.0f);

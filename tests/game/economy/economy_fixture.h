@@ -26,8 +26,8 @@ inline constexpr float kStep = 0.02f;
 
 inline engine::Volume& addBox(engine::Object& object, const engine::Vec3& size, bool isTrigger) {
   auto& volume = object.addComponent<engine::Volume>();
-  volume.size = size;
-  volume.isTrigger = isTrigger;
+  volume.setSize(size);
+  volume.setTrigger(isTrigger);
   return volume;
 }
 
@@ -148,7 +148,7 @@ struct EconomyWorld {
   engine::Object& makePlayer() {
     engine::Object& p = world.createObject("Character");
     p.setTag("Player");
-    addBox(p, {1, 2, 1}, true).center = {0, 1, 0};
+    addBox(p, {1, 2, 1}, true).setCenter({0, 1, 0});
     return p;
   }
   UIController& addUi() {

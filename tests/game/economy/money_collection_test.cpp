@@ -139,7 +139,7 @@ TEST_F(MoneyCollection, AFullPileKeepsOneRequestAndShowsExactlyOneBundleAfterACo
 
   // One touch collects bundles 0 and 1 together.
   moveTo(kPileAt + engine::Vec3(1, -0.5f, 0));
-  player.getComponent<engine::Volume>()->size = {3, 2, 1};
+  player.getComponent<engine::Volume>()->setSize({3, 2, 1});
   world.frame(kStep);
   standAway();
   EXPECT_EQ(shown(pile), (std::vector<bool>{true, false, true}));

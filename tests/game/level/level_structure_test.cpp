@@ -54,7 +54,7 @@ std::string mark(const engine::Object& item) { return item.childCount() > 0 ? it
 
 bool hasTrigger(const engine::Object& o) {
   for (const engine::Volume* v : o.getComponents<engine::Volume>()) {
-    if (v->isTrigger) return true;
+    if (v->isTrigger()) return true;
   }
   return false;
 }

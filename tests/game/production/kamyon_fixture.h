@@ -29,8 +29,8 @@ inline constexpr int kPoints = 48;
 
 inline engine::Volume& addBox(engine::Object& object, const engine::Vec3& size, bool isTrigger) {
   auto& volume = object.addComponent<engine::Volume>();
-  volume.size = size;
-  volume.isTrigger = isTrigger;
+  volume.setSize(size);
+  volume.setTrigger(isTrigger);
   return volume;
 }
 

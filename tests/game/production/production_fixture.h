@@ -64,8 +64,8 @@ inline std::vector<engine::Ref<engine::Object>> makeTemplates(engine::World& wor
 /// Adds a box volume of edge `size` to `object`.
 inline engine::Volume& addVolume(engine::Object& object, float size, bool isTrigger = true) {
   auto& volume = object.addComponent<engine::Volume>();
-  volume.size = engine::Vec3(size);
-  volume.isTrigger = isTrigger;
+  volume.setSize(engine::Vec3(size));
+  volume.setTrigger(isTrigger);
   return volume;
 }
 

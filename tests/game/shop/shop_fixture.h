@@ -56,7 +56,7 @@ struct ShopWorld {
       engine::Object& floor = world.createObject("Floor");
       floor.setStatic(true);
       floor.setPosition({0.0f, -0.5f, 0.0f});
-      floor.addComponent<engine::Volume>().size = {20.0f, 1.0f, 20.0f};
+      floor.addComponent<engine::Volume>().setSize({20.0f, 1.0f, 20.0f});
     }
     game = &world.createObject("Game").addComponent<GameController>();
 
@@ -169,9 +169,9 @@ struct ShopWorld {
     p.setStatic(true);
     p.setPosition(at);
     auto& v = p.addComponent<engine::Volume>();
-    v.size = {1.0f, 2.0f, 1.0f};
-    v.center = {0.0f, 1.0f, 0.0f};
-    v.isTrigger = true;
+    v.setSize({1.0f, 2.0f, 1.0f});
+    v.setCenter({0.0f, 1.0f, 0.0f});
+    v.setTrigger(true);
     return p;
   }
 
@@ -182,9 +182,9 @@ struct ShopWorld {
     shelfArea->setStatic(true);
     shelfArea->setTag("GirisAlani");
     auto& v = shelfArea->addComponent<engine::Volume>();
-    v.size = {2.0f, 2.0f, 2.0f};
-    v.center = {0.0f, 1.0f, 0.0f};
-    v.isTrigger = true;
+    v.setSize({2.0f, 2.0f, 2.0f});
+    v.setCenter({0.0f, 1.0f, 0.0f});
+    v.setTrigger(true);
     world.createObject("Label", shelf);
     auto& area = shelfArea->addComponent<MakineGirisStackAlanlariKontrol>();
     area._makineAdi = "Reyon";
@@ -226,9 +226,9 @@ struct ShopWorld {
     body.isKinematic = true;
     body.useGravity = false;
     auto& v = c.addComponent<engine::Volume>();
-    v.size = {0.6f, 2.0f, 0.6f};
-    v.center = {0.0f, 1.0f, 0.0f};
-    v.isTrigger = true;
+    v.setSize({0.6f, 2.0f, 0.6f});
+    v.setCenter({0.0f, 1.0f, 0.0f});
+    v.setTrigger(true);
     auto& agent = c.addComponent<engine::NavAgent>();
     agent.speed = 8.0f;
     agent.acceleration = 60.0f;

@@ -70,7 +70,7 @@ class WorkerWorld {
       engine::Object& f = world.createObject("Zemin");
       f.setStatic(true);
       f.setPosition({0.0f, -0.5f, 0.0f});
-      f.addComponent<engine::Volume>().size = {12.0f, 1.0f, 6.0f};
+      f.addComponent<engine::Volume>().setSize({12.0f, 1.0f, 6.0f});
     }
     game = &world.createObject("Game").addComponent<GameController>();
     makeTemplates();
@@ -128,8 +128,8 @@ class WorkerWorld {
     engine::Object& areaObject = world.createObject("GirisAlani", p.container);
     areaObject.setTag(std::string(kTagGirisAlani));
     auto& volume = areaObject.addComponent<engine::Volume>();
-    volume.size = Vec3(2.0f);
-    volume.isTrigger = true;
+    volume.setSize(Vec3(2.0f));
+    volume.setTrigger(true);
     ObjectList slots;
     for (int i = 1; i < childCount; ++i) {
       engine::Object& c = world.createObject(i == 1 ? "Gorsel" : "Teslim" + std::to_string(i), p.container);
@@ -154,8 +154,8 @@ class WorkerWorld {
     c.stackArea = &world.createObject("StackAlani", c.container);
     c.stackArea->setTag("StackAlani");
     auto& volume = c.stackArea->addComponent<engine::Volume>();
-    volume.size = Vec3(2.0f);
-    volume.isTrigger = true;
+    volume.setSize(Vec3(2.0f));
+    volume.setTrigger(true);
     world.createObject("Gorsel", c.container).setLocalPosition({-1.0f, 0.0f, 0.0f});
     for (int i = 0; i < slotCount; ++i) {
       engine::Object& s = world.createObject("Yer" + std::to_string(i), c.container);
@@ -198,8 +198,8 @@ class WorkerWorld {
       world.createObject("Tur" + std::to_string(kind), &t);
       world.createObject("Bitmis", &t);
       auto& volume = t.addComponent<engine::Volume>();
-      volume.size = Vec3(0.3f);
-      volume.isTrigger = true;
+      volume.setSize(Vec3(0.3f));
+      volume.setTrigger(true);
       world.markTemplate(t);
       templates.push_back(t.ref());
     }
@@ -209,9 +209,9 @@ class WorkerWorld {
     worker = &world.createObject("Worker");
     worker->setPosition(at);
     auto& volume = worker->addComponent<engine::Volume>();
-    volume.center = {0.0f, 0.5f, 0.0f};
-    volume.size = {1.0f, 2.0f, 1.0f};
-    volume.isTrigger = true;
+    volume.setCenter({0.0f, 0.5f, 0.0f});
+    volume.setSize({1.0f, 2.0f, 1.0f});
+    volume.setTrigger(true);
     agent = &worker->addComponent<engine::NavAgent>();
     agent->speed = 6.0f;
     agent->acceleration = 40.0f;
