@@ -109,6 +109,9 @@ void ClientHareket::SetDestination(const engine::Object& point) {
 
 void ClientHareket::applyWalkingFlags() const {
   const engine::Vec3 velocity = body_ ? body_->velocity() : engine::Vec3(0.0f);
+  // Setting flags changes nothing that names the animator: it is looked up once for all.
+  engine::Animator* const animator = _ClientAnim.get();
+  const auto setFlag = [&](Flag flag, bool value) { flags_.set(animator, flag, value); };
   if (AnimIcin) {
     if (velocity.z != 0.0f || velocity.x != 0.0f) {
       setFlag(kCarryIdle, false);

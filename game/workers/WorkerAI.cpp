@@ -155,9 +155,8 @@ void WorkerAI::searchFetch() {
   for (std::size_t i = 2; i < _ihtiyacNoktalari.size(); ++i) {
     const engine::Object* const needPoint = _ihtiyacNoktalari[i].get();
     if (needPoint == nullptr || !ancestorsSwitchedOn(*needPoint)) continue;
-    const engine::Object* const areaObject = needPoint->child(0);
-    const auto* const area =
-        areaObject != nullptr ? areaObject->getComponent<MakineGirisStackAlanlariKontrol>() : nullptr;
+    if (areas_.size() <= i) areas_.resize(i + 1);
+    const auto* const area = areas_[i].on(needPoint->child(0));
     if (area == nullptr) continue;
     const int wanted = area->_stacklenecekObjeNumarasi;
     if (std::find(fetched.begin(), fetched.end(), wanted) == fetched.end()) continue;

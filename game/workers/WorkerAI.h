@@ -22,6 +22,8 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/navigation/nav_agent.h"
+#include "game/core/CachedComponent.h"
+#include "game/production/MakineGirisStackAlanlariKontrol.h"
 
 namespace game {
 
@@ -108,6 +110,9 @@ class WorkerAI : public engine::Component {
   void assign(const engine::Ref<engine::Object>& point);
 
   engine::Ref<WorkerEsyaToplama> _canta;
+  // By need point index: the input area on child 0 of each, which the fetch search reads on
+  // every step.
+  std::vector<CachedComponent<MakineGirisStackAlanlariKontrol>> areas_;
 };
 
 }  // namespace game

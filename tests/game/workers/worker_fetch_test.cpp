@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 
 #include "tests/game/workers/worker_fixture.h"
 
@@ -111,6 +112,46 @@ TEST_F(WorkerFetch, AnOccupiedEvenChildEndsTheCountAtThatNeedPoint) {
   EXPECT_EQ(ai->_ihtiyacSayac, 1);  // child 0 counted, child 2 taken
   EXPECT_EQ(ticksUntilAssigned(10), 4);
   EXPECT_EQ(ai->_setPoint.get(), pile.container);
+}
+
+// The input area is the one on child 0 of the need point the list names now: the list entry
+// naming another need point, child 0 turning into another object, and back again.
+TEST_F(WorkerFetch, TheInputAreaReadIsTheOneOnTheNeedPointNamedNow) {
+  const NeedPoint machine = needPoint(4, 3, {20.0f, 0.0f, 0.0f});
+  const NeedPoint other = needPoint(9, 3, {20.0f, 0.0f, 5.0f});  // a kind the worker does not fetch
+  const CollectionPoint pile = collectionPoint(4, {-20.0f, 0.0f, 0.0f}, 3, 1);
+  setNeedPoint(2, machine);
+  setCollectionPoint(4, pile);
+  start(false);
+  pastFirstSecond();
+  ASSERT_NE(ticksUntilAssigned(3), -1);
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool assigned;
+  };
+  engine::Object& areaObject = machine.child(0);
+  const Step steps[] = {
+      {"the entry names another need point", [&] { setNeedPoint(2, other); }, false},
+      {"the entry names the first one again", [&] { setNeedPoint(2, machine); }, true},
+      {"child 0 is the look now", [&] { areaObject.setSiblingIndex(1); }, false},
+      {"the area object is child 0 again", [&] { areaObject.setSiblingIndex(0); }, true},
+      {"child 0 is another object with an input area for another kind",
+       [&] {
+         engine::Object& spare = world.createObject("Yedek", machine.container);
+         spare.addComponent<MakineGirisStackAlanlariKontrol>()._stacklenecekObjeNumarasi = 9;
+         spare.setSiblingIndex(0);
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ai->_gorevAtandı = false;
+    ai->_setPoint = spawn;
+    step.change();
+    EXPECT_EQ(ticksUntilAssigned(5) != -1, step.assigned);
+  }
 }
 
 struct PassedByCase {
