@@ -73,7 +73,10 @@ class alignas(64) Object {
   bool isTemplate() const { return template_; }
   /// True once a component whose class takes trigger reports is attached (it stays true:
   /// components leave only with their object). Reports to other objects are skipped at once.
-  bool listensToTriggers() const { return listensToTriggers_; }
+  bool listensToTriggers() const { return triggerHooks_ != 0; }
+  /// The trigger hooks (kHookTriggerEnter, ...) that some attached component's class
+  /// overrides: a report of another kind reaches no component of this object.
+  unsigned triggerHooks() const { return triggerHooks_; }
 
   // Hierarchy.
   Object* parent() const { return parent_; }
@@ -200,7 +203,7 @@ class alignas(64) Object {
   bool static_ = false;
   bool destroyPending_ = false;
   bool template_ = false;
-  bool listensToTriggers_ = false;
+  std::uint8_t triggerHooks_ = 0;
   bool watched_ = false;
   bool touchQueued_ = false;  // on the world's list of changed objects
   // World values as last worked out, each valid while its bit is in kept_. World creates and

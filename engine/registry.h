@@ -17,8 +17,12 @@ namespace engine {
 enum Hook : unsigned {
   kHookPhysics = 1u << 0,
   kHookFrame = 1u << 1,
-  kHookTrigger = 1u << 2,
-  kHookQuit = 1u << 3,
+  kHookTriggerEnter = 1u << 2,
+  kHookTriggerStay = 1u << 3,
+  kHookTriggerExit = 1u << 4,
+  kHookQuit = 1u << 5,
+  /// Any of the three: the class takes trigger reports, so its object's volumes pair.
+  kHookTrigger = kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit,
 };
 
 struct ComponentType {
@@ -72,10 +76,14 @@ constexpr unsigned hooksOf() {
   unsigned h = 0;
   if constexpr (!std::is_same_v<decltype(&T::onPhysics), void (Component::*)()>) h |= kHookPhysics;
   if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) h |= kHookFrame;
-  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Object&)> ||
-                !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Object&)> ||
-                !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Object&)>) {
-    h |= kHookTrigger;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Object&)>) {
+    h |= kHookTriggerEnter;
+  }
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Object&)>) {
+    h |= kHookTriggerStay;
+  }
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Object&)>) {
+    h |= kHookTriggerExit;
   }
   if constexpr (!std::is_same_v<decltype(&T::onQuit), void (Component::*)()>) h |= kHookQuit;
   return h;

@@ -76,7 +76,7 @@ void World::registerComponent(Component& c, const ComponentType& type) {
   if (type.hooks & kHookPhysics) physicsTicks_.push_back(&c);
   if (type.hooks & kHookFrame) frameTicks_.push_back(&c);
   if (type.hooks & kHookQuit) quitHooks_.push_back(&c);
-  if (type.hooks & kHookTrigger) c.object_->listensToTriggers_ = true;
+  c.object_->triggerHooks_ |= static_cast<std::uint8_t>(type.hooks & kHookTrigger);
   pendingStart_.push_back(&c);
   startsMayRun_ = true;
 }
@@ -287,12 +287,23 @@ void World::tick(std::vector<Component*>& list, void (Component::*hook)()) {
   }
 }
 
+unsigned World::hookOf(Contact contact) {
+  switch (contact) {
+    case Contact::Enter: return kHookTriggerEnter;
+    case Contact::Stay: return kHookTriggerStay;
+    case Contact::Exit: break;
+  }
+  return kHookTriggerExit;
+}
+
 void World::reportTrigger(Object& self, Object& other, Contact contact) {
-  // Most reports go to objects that only carry a volume.
-  if (!self.listensToTriggers_ || self.destroyPending_ || !self.activeInHierarchy_) return;
+  // Most reports go to objects that only carry a volume, or whose components take only some
+  // kinds of report (most ignore stays).
+  const unsigned hook = hookOf(contact);
+  if (!(self.triggerHooks_ & hook) || self.destroyPending_ || !self.activeInHierarchy_) return;
   for (std::size_t i = 0; i < self.components_.size(); ++i) {
     Component* c = self.components_[i].get();
-    if (!(c->type_->hooks & kHookTrigger) || !canTick(*c)) continue;
+    if (!(c->type_->hooks & hook) || !canTick(*c)) continue;
     switch (contact) {
       case Contact::Enter: c->onTriggerEnter(other); break;
       case Contact::Stay: c->onTriggerStay(other); break;

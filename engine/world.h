@@ -195,6 +195,8 @@ class World {
   /// that listens to triggers, with `other` as the touching object.
   enum class Contact { Enter, Stay, Exit };
   void reportTrigger(Object& self, Object& other, Contact contact);
+  /// The hook (kHookTriggerEnter, ...) that a report of this kind calls.
+  static unsigned hookOf(Contact contact);
 
   HandleTable& handles() { return handles_; }
 

@@ -482,7 +482,7 @@ struct Physics::Impl {
     // Most pairs have one side that listens; the other is not called at all. Whether the
     // object is still there is asked first.
     const auto report = [&](const PairEnd& self, const PairEnd& other, World::Contact contact) {
-      if (!stillTakesPart(self) || !self.object->listensToTriggers()) return;
+      if (!stillTakesPart(self) || !(self.object->triggerHooks() & World::hookOf(contact))) return;
       if (!stillTakesPart(other)) return;
       world.reportTrigger(*self.object, *other.object, contact);
     };

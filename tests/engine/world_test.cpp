@@ -303,6 +303,45 @@ struct Toucher : Component {
   void onTriggerExit(Object& other) override { heard.push_back("exit " + other.name()); }
 };
 
+// Takes only enters; StayOnly only stays. An object with both hears both kinds, each
+// component only its own.
+struct EnterOnly : Component {
+  static constexpr std::string_view kTypeName = "EnterOnly";
+  template <class V>
+  void fields(V&) {}
+  int enters = 0;
+  void onTriggerEnter(Object&) override { ++enters; }
+};
+struct StayOnly : Component {
+  static constexpr std::string_view kTypeName = "StayOnly";
+  template <class V>
+  void fields(V&) {}
+  int stays = 0;
+  void onTriggerStay(Object&) override { ++stays; }
+};
+
+TEST(TriggerReports, EachKindReachesTheComponentsThatTakeIt) {
+  EXPECT_EQ(componentType<EnterOnly>().hooks, unsigned{kHookTriggerEnter});
+  EXPECT_EQ(componentType<StayOnly>().hooks, unsigned{kHookTriggerStay});
+  EXPECT_EQ(componentType<Toucher>().hooks, unsigned{kHookTrigger});
+  World world;
+  Object& other = world.createObject("other");
+  Object& a = world.createObject("a");
+  auto& enters = a.addComponent<EnterOnly>();
+  EXPECT_EQ(a.triggerHooks(), unsigned{kHookTriggerEnter});
+  auto& stays = a.addComponent<StayOnly>();
+  auto& all = a.addComponent<Toucher>();
+  EXPECT_EQ(a.triggerHooks(), unsigned{kHookTrigger});
+  world.frame(0.02f);
+  world.reportTrigger(a, other, World::Contact::Enter);
+  world.reportTrigger(a, other, World::Contact::Stay);
+  world.reportTrigger(a, other, World::Contact::Stay);
+  world.reportTrigger(a, other, World::Contact::Exit);
+  EXPECT_EQ(enters.enters, 1);
+  EXPECT_EQ(stays.stays, 2);
+  EXPECT_EQ(all.heard.size(), 4u);
+}
+
 TEST(TriggerReports, ReachObjectsOnceAListeningComponentIsAttachedAndInTheirCopies) {
   World world;
   Object& touched = world.createObject("touched");
