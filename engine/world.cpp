@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace engine {
 
@@ -375,12 +376,27 @@ void World::destroyNow() {
     for (Object* o : dying) {
       for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->onDestroy();
     }
-    auto gone = [](const Component* c) { return c->object().destroyPending_; };
+    // The lists below hold every object or ticking component: they are walked once each,
+    // comparing addresses with the dying ones (sorted), without a look into any entry.
+    // Objects destroyed by an onDestroy above go in the next round, whole.
+    std::vector<const Object*> deadObjects(dying.begin(), dying.end());
+    std::vector<const Component*> deadComponents;
+    for (const Object* o : dying) {
+      for (const auto& c : o->components_) deadComponents.push_back(c.get());
+    }
+    std::sort(deadObjects.begin(), deadObjects.end(), std::less<>());
+    std::sort(deadComponents.begin(), deadComponents.end(), std::less<>());
+    const auto gone = [&deadComponents](const Component* c) {
+      return std::binary_search(deadComponents.begin(), deadComponents.end(), c, std::less<>());
+    };
+    const auto dead = [&deadObjects](const Object* o) {
+      return std::binary_search(deadObjects.begin(), deadObjects.end(), o, std::less<>());
+    };
     std::erase_if(physicsTicks_, gone);
     std::erase_if(frameTicks_, gone);
     std::erase_if(quitHooks_, gone);
     std::erase_if(pendingStart_, gone);
-    std::erase_if(touched_, [](const Object* o) { return o->destroyPending_; });
+    std::erase_if(touched_, dead);
 
     for (Object* o : queue) {
       auto& siblings = o->parent_ != nullptr ? o->parent_->children_ : roots_;
@@ -393,7 +409,7 @@ void World::destroyNow() {
       auto it = byTag_.find(o->tag_);
       if (it != byTag_.end()) std::erase(it->second, o);
     }
-    std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyPending_; });
+    std::erase_if(objects_, [&dead](const std::unique_ptr<Object>& o) { return dead(o.get()); });
   }
 }
 

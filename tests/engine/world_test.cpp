@@ -292,6 +292,41 @@ TEST(Destroy, ChildAndParentInOneFrameGoOnce) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// Destroys another object when it goes itself.
+struct TakesAlong : Component {
+  static constexpr std::string_view kTypeName = "TakesAlong";
+  template <class V>
+  void fields(V&) {}
+  Object* along = nullptr;
+  void onDestroy() override {
+    if (along != nullptr) world().destroy(*along);
+  }
+};
+
+TEST(Destroy, AnObjectDestroyedByAnotherOnesDestroyGoesInTheSameFrameWithItsHooks) {
+  std::vector<std::string> journal;
+  World world;
+  Object& first = world.createObject("first");
+  Object& second = world.createObject("second");
+  Object& keeper = world.createObject("keeper");
+  first.addComponent<TakesAlong>().along = &second;
+  for (Object* o : {&second, &keeper}) {
+    auto& r = o->addComponent<Recorder>();
+    r.label = o->name();
+    r.journal = &journal;
+  }
+  world.destroy(first);
+  world.frame(0.02f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "second:destroy"), 1);
+  EXPECT_EQ(world.objectCount(), 1u);
+  ASSERT_EQ(world.roots().size(), 1u);
+  EXPECT_EQ(world.roots()[0], &keeper);
+  // The one left still ticks.
+  journal.clear();
+  world.frame(0.02f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "keeper:frame"), 1);
+}
+
 // Listens to the three trigger reports; Quiet listens to none.
 struct Toucher : Component {
   static constexpr std::string_view kTypeName = "Toucher";
