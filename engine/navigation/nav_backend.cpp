@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/navigation/nav_settings.h"
@@ -24,7 +26,9 @@ template <class T>
 using DetourPtr = std::unique_ptr<T, FreeDetour>;
 
 constexpr int kQueryNodes = 2048;
-constexpr int kInitialCrowd = 64;
+// The crowd doubles when full. Detour walks every slot, used or not, several times a step
+// (each a cache line of its own), so it starts no larger than a level needs.
+constexpr int kInitialCrowd = 16;
 // The crowd keeps paths of at most this many polygons (its own fixed limit).
 constexpr int kMaxPath = 256;
 // The radius the crowd is made for sets its neighbour grid's cells (three radii) and how far
@@ -94,19 +98,49 @@ struct NavBackend::Detour {
     return length;
   }
 
-  const dtCrowdAgent& agent(int slot) const { return *crowd->getAgent(slot); }
-  dtCrowdAgent& editable(int slot) { return *crowd->getEditableAgent(slot); }
+  // The last nearest-point answers, by the exact bits of the point and the box: walkers are
+  // sent to the same few spots again and again. They hold until the next bake.
+  struct Nearest {
+    Vec3 point{0.0f};
+    Vec3 halfExtents{0.0f};
+    std::optional<NavPoint> found;
+    bool used = false;
+  };
+  std::array<Nearest, 32> nearestSeen{};
+  std::size_t nearestNext = 0;
+
+  // The crowd's agents are one array; reading it directly spares a call into Detour for
+  // every look at an agent (several per agent and frame). Set with every new crowd.
+  dtCrowdAgent* agents = nullptr;
+  int capacity = 0;
+  void setCrowd(DetourPtr<dtCrowd> made) {
+    crowd = std::move(made);
+    agents = crowd ? crowd->getEditableAgent(0) : nullptr;
+    capacity = crowd ? crowd->getAgentCount() : 0;
+  }
+
+  const dtCrowdAgent& agent(int slot) const { return agents[slot]; }
+  dtCrowdAgent& editable(int slot) { return agents[slot]; }
 };
+
+namespace {
+
+bool sameBits(const Vec3& a, const Vec3& b) {
+  return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
+
+}  // namespace
 
 NavBackend::NavBackend() : detour_(std::make_unique<Detour>()) {}
 NavBackend::~NavBackend() = default;
 
 std::string NavBackend::bake(const NavGeometry& geometry, const NavSettings& settings) {
   Detour& d = *detour_;
-  d.crowd.reset();
+  d.setCrowd(nullptr);
   d.query.reset();
   d.mesh.reset();
   d.polygons = 0;
+  d.nearestSeen.fill({});
   agents_ = 0;
   RecastBake baked = bakeWithRecast(geometry, settings);
   if (baked.mesh == nullptr) return baked.error;
@@ -118,7 +152,7 @@ std::string NavBackend::bake(const NavGeometry& geometry, const NavSettings& set
     d.mesh.reset();
     return "navmesh query init";
   }
-  d.crowd = makeCrowd(kInitialCrowd, d.maxAgentRadius, d.mesh.get());
+  d.setCrowd(makeCrowd(kInitialCrowd, d.maxAgentRadius, d.mesh.get()));
   if (!d.crowd) {
     d.query.reset();
     d.mesh.reset();
@@ -132,8 +166,19 @@ bool NavBackend::hasMesh() const { return detour_->crowd != nullptr; }
 int NavBackend::polygonCount() const { return detour_->polygons; }
 
 std::optional<NavPoint> NavBackend::nearest(const Vec3& point, const Vec3& halfExtents) const {
-  const Detour& d = *detour_;
+  Detour& d = *detour_;
   if (!hasMesh()) return std::nullopt;
+  for (const Detour::Nearest& n : d.nearestSeen) {
+    if (n.used && sameBits(n.point, point) && sameBits(n.halfExtents, halfExtents)) return n.found;
+  }
+  Detour::Nearest& kept = d.nearestSeen[d.nearestNext];
+  d.nearestNext = (d.nearestNext + 1) % d.nearestSeen.size();
+  kept = Detour::Nearest{point, halfExtents, findNearest(point, halfExtents), true};
+  return kept.found;
+}
+
+std::optional<NavPoint> NavBackend::findNearest(const Vec3& point, const Vec3& halfExtents) const {
+  const Detour& d = *detour_;
   const float center[3] = {point.x, point.y, point.z};
   const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
   dtPolyRef ref = 0;
@@ -148,7 +193,7 @@ std::optional<NavPoint> NavBackend::nearest(const Vec3& point, const Vec3& halfE
 int NavBackend::addAgent(const NavPoint& at, const NavAgentParams& params) {
   Detour& d = *detour_;
   if (!hasMesh()) return -1;
-  if (agents_ == d.crowd->getAgentCount()) grow(at);
+  if (agents_ == d.capacity) grow(at);
   const float pos[3] = {at.position.x, at.position.y, at.position.z};
   const dtCrowdAgentParams p = crowdParams(params);
   const int slot = d.crowd->addAgent(pos, &p);
@@ -158,7 +203,7 @@ int NavBackend::addAgent(const NavPoint& at, const NavAgentParams& params) {
 
 void NavBackend::grow(const NavPoint& spare) {
   Detour& d = *detour_;
-  const int capacity = d.crowd->getAgentCount();
+  const int capacity = d.capacity;
   DetourPtr<dtCrowd> bigger = makeCrowd(capacity * 2, d.maxAgentRadius, d.mesh.get());
   if (!bigger) return;
   // A fresh crowd hands out the lowest free slot, so adding every old slot in order (empty
@@ -182,7 +227,7 @@ void NavBackend::grow(const NavPoint& spare) {
   for (const int slot : standIns) {
     if (slot >= 0) bigger->removeAgent(slot);
   }
-  d.crowd = std::move(bigger);
+  d.setCrowd(std::move(bigger));
 }
 
 void NavBackend::removeAgent(int slot) {

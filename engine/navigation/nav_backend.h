@@ -62,7 +62,8 @@ class NavBackend {
   bool hasMesh() const;
   int polygonCount() const;
 
-  /// The point of the mesh nearest `point` inside the box of `halfExtents` around it.
+  /// The point of the mesh nearest `point` inside the box of `halfExtents` around it. The
+  /// last few answers are kept until the next bake (walkers are sent to the same spots).
   std::optional<NavPoint> nearest(const Vec3& point, const Vec3& halfExtents) const;
 
   /// Adds an agent standing at `at` (a point of the mesh); grows the crowd when it is full.
@@ -112,6 +113,7 @@ class NavBackend {
  private:
   struct Detour;
   void grow(const NavPoint& spare);
+  std::optional<NavPoint> findNearest(const Vec3& point, const Vec3& halfExtents) const;
 
   std::unique_ptr<Detour> detour_;
   int agents_ = 0;

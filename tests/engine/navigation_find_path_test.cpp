@@ -103,6 +103,35 @@ TEST_F(NavigationFindPathTest, NoMeshNearAnEndGivesNoPathAndAnEmptyList) {
   EXPECT_TRUE(path.empty());
 }
 
+// Nearest points are remembered until the next bake: a new mesh, or another search box for
+// the same point, must be asked again.
+TEST_F(NavigationFindPathTest, NearestPointFollowsARebakeAndTheSearchBox) {
+  bake();
+  Navigation& navigation = world.navigation();
+  const Vec3 p(3, 0, 3);
+  ASSERT_TRUE(navigation.nearestPoint(p).has_value());
+  EXPECT_LT(horizontal(*navigation.nearestPoint(p), p), 0.01f);
+
+  // A machine put down on the spot (its top too small to walk on): the nearest walkable point
+  // is now beyond its edge and the agent radius.
+  addBox("Machine", Vec3(3, 1, 3), Vec3(2, 2, 2));
+  navigation.rebake();
+  ASSERT_TRUE(navigation.nearestPoint(p).has_value());
+  EXPECT_GT(horizontal(*navigation.nearestPoint(p), p), 1.4f);
+
+  // Three units above the floor: found within the default box, not within a flat one.
+  const Vec3 above(-5, 3, -5);
+  EXPECT_TRUE(navigation.nearestPoint(above).has_value());
+  NavSettings settings = navigation.settings();
+  const Vec3 wide = settings.destinationSearchExtents;
+  settings.destinationSearchExtents = Vec3(5, 0.5f, 5);
+  navigation.setSettings(settings);
+  EXPECT_FALSE(navigation.nearestPoint(above).has_value());
+  settings.destinationSearchExtents = wide;
+  navigation.setSettings(settings);
+  EXPECT_TRUE(navigation.nearestPoint(above).has_value());
+}
+
 TEST(NavigationFindPathNoMeshTest, WorldWithoutFloorFindsNothing) {
   World world;
   world.frame(0.02f);
