@@ -106,13 +106,17 @@ void RunStats::observe() {
   lowestMoney_ = std::min(lowestMoney_, money);
   if (money % kBundleValue != 0) moneyInTens_ = false;
 
-  for (Bundle& b : bundles_) {
-    const engine::Object* bundle = b.object.get();
-    if (bundle == nullptr) continue;
-    const bool shown = bundle->activeSelf();
-    // Only the player's touch hides a shown bundle.
-    if (b.shown && !shown && !baseline_) ++bundlesCollected_;
-    b.shown = shown;
+  // A bundle is shown or hidden by its own active flag: while no flag changed, none did.
+  if (baseline_ || world_.activationVersion() != bundlesSeenAt_) {
+    bundlesSeenAt_ = world_.activationVersion();
+    for (Bundle& b : bundles_) {
+      const engine::Object* bundle = b.object.get();
+      if (bundle == nullptr) continue;
+      const bool shown = bundle->activeSelf();
+      // Only the player's touch hides a shown bundle.
+      if (b.shown && !shown && !baseline_) ++bundlesCollected_;
+      b.shown = shown;
+    }
   }
 
   for (Bag& bag : bags_) watchBag(bag);

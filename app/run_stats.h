@@ -114,6 +114,7 @@ class RunStats {
   // The tree as the shelf slots were last looked at: until it changes, no slot can have
   // gained or lost its shoe.
   std::uint64_t shelvesSeenAt_ = 0;
+  std::uint64_t bundlesSeenAt_ = 0;  // World::activationVersion() when the bundles were read
   // Reused every frame.
   std::vector<Carried> carriedNow_;
   std::vector<Customer> customers_;

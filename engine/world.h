@@ -123,6 +123,10 @@ class World {
   /// components. A tick that reads the children of many objects on every step may keep what
   /// it found for as long as this stays the same.
   std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  /// Changes whenever some object's own active flag (activeSelf) is set to a new value, and
+  /// only then: a tick that watches the flags of many objects may skip the frames where it
+  /// stayed the same.
+  std::uint64_t activationVersion() const { return activationVersion_; }
   /// Calls `f(object)` once for every watched object that changed since the last call (see
   /// Object::watch), in the order they changed, and empties the list. Objects destroyed in
   /// between are not in it.
@@ -259,6 +263,7 @@ class World {
   std::vector<Component*> frameTicks_;
   std::vector<Component*> quitHooks_;
   std::vector<Object*> destroyQueue_;
+  std::uint64_t activationVersion_ = 0;
   std::vector<Object*> touched_;  // watched objects changed since physics last looked
   bool listsDirty_ = false;
 

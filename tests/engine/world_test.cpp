@@ -498,6 +498,41 @@ TEST(Tree, HierarchyVersionMovesWithEveryChangeOfTheTreeAndNothingElse) {
   }
 }
 
+TEST(Tree, ActivationVersionMovesWhenAnActiveFlagIsSetToANewValue) {
+  struct Case {
+    const char* name;
+    bool changes;
+    std::function<void(World&, Object& a, Object& b)> run;
+  };
+  const std::vector<Case> cases = {
+      {"switch a root off", true, [](World&, Object& a, Object&) { a.setActive(false); }},
+      {"switch a child off and on", true,
+       [](World&, Object&, Object& b) {
+         b.setActive(false);
+         b.setActive(true);
+       }},
+      {"set the flag it has", false, [](World&, Object& a, Object&) { a.setActive(true); }},
+      {"move, re-parent, tag, components, a frame", false,
+       [](World& w, Object& a, Object& b) {
+         b.setPosition({1, 2, 3});
+         b.setParent(nullptr);
+         a.setTag("t");
+         a.addComponent<Quiet>().setEnabled(false);
+         w.frame(0.02f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    Object& a = world.createObject("a");
+    Object& b = world.createObject("b", &a);
+    world.frame(0.02f);
+    const std::uint64_t before = world.activationVersion();
+    c.run(world, a, b);
+    EXPECT_EQ(world.activationVersion() != before, c.changes);
+  }
+}
+
 TEST(Quit, CallsQuitHooksAndCommits) {
   std::vector<std::string> journal;
   World world;
