@@ -143,6 +143,74 @@ TEST(Lifecycle, InactiveObjectsGetNoTicksAndStartWhenFirstActive) {
   EXPECT_EQ(journal.size(), 3u);
 }
 
+// Components that waited through a frame start whichever way they are woken, also in frames
+// where newer components arrive and start (a frame that only brings new components need not
+// look at the old ones again, but must not lose them).
+TEST(Lifecycle, WaitingComponentsStartWhenWokenAmongNewcomers) {
+  struct Wake {
+    const char* name;
+    std::function<void(World&, Object& hidden, Recorder& waiting)> run;
+  };
+  const std::vector<Wake> wakes = {
+      {"its object activated", [](World&, Object& hidden, Recorder&) { hidden.setActive(true); }},
+      {"enabled", [](World&, Object&, Recorder& waiting) { waiting.setEnabled(true); }},
+      {"created at last", [](World& w, Object&, Recorder& waiting) { w.awaken(waiting); }},
+  };
+  for (const Wake& wake : wakes) {
+    SCOPED_TRACE(wake.name);
+    std::vector<std::string> journal;
+    World world;
+    Object& hidden = world.createObject("hidden");
+    auto made = std::make_unique<Recorder>();
+    Recorder& waiting = *made;
+    waiting.label = "waiting";
+    waiting.journal = &journal;
+    hidden.attach(std::move(made), componentType<Recorder>());
+    // Each way of waiting but the one that is undone below.
+    if (std::string_view(wake.name) != "created at last") world.awaken(waiting);
+    if (std::string_view(wake.name) == "its object activated") hidden.setActive(false);
+    if (std::string_view(wake.name) == "enabled") waiting.setEnabled(false);
+    world.frame(0.02f);
+    // Newcomers start while it still waits.
+    auto& first = world.createObject("first").addComponent<Recorder>();
+    first.label = "first";
+    first.journal = &journal;
+    world.frame(0.02f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "first:start"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "waiting:start"), 0);
+    // Woken in a frame that also brings a newcomer.
+    auto& second = world.createObject("second").addComponent<Recorder>();
+    second.label = "second";
+    second.journal = &journal;
+    wake.run(world, hidden, waiting);
+    journal.clear();
+    world.frame(0.02f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "waiting:start"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "second:start"), 1);
+    // In the order they were added.
+    const auto at = [&](const char* line) { return std::find(journal.begin(), journal.end(), line); };
+    EXPECT_LT(at("waiting:start"), at("second:start"));
+  }
+}
+
+TEST(Lifecycle, ANewcomerStartsAfterWaitingComponentsAheadOfItWereDestroyed) {
+  std::vector<std::string> journal;
+  World world;
+  Object& hidden = world.createObject("hidden");
+  hidden.setActive(false);
+  Object& gone = world.createObject("gone");
+  gone.setActive(false);
+  for (Object* o : {&gone, &hidden}) o->addComponent<Recorder>().journal = &journal;
+  world.frame(0.02f);
+  world.destroy(gone);
+  world.frame(0.02f);
+  auto& late = world.createObject("late").addComponent<Recorder>();
+  late.label = "late";
+  late.journal = &journal;
+  world.frame(0.02f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "late:start"), 1);
+}
+
 TEST(Loop, FixedStepsFollowTheAccumulatedTime) {
   std::vector<std::string> journal;
   World world;
