@@ -4,6 +4,9 @@
 // World axes: x right, y up, z forward. Euler angles are degrees, applied z first, then x,
 // then y (so rotation = Ry * Rx * Rz). A positive turn about y takes +z toward +x.
 
+#include <cstring>
+#include <type_traits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -17,6 +20,14 @@ using Quat = glm::quat;
 using Mat4 = glm::mat4;
 
 inline constexpr Quat kIdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+/// Equal bit for bit: -0 and 0 differ, a NaN equals the same NaN. For "did this value change"
+/// tests, where a value that is merely equal as floats may still give other results.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 /// Rotation from Euler angles in degrees (z, then x, then y).
 Quat quatFromEuler(const Vec3& degrees);

@@ -12,12 +12,6 @@ namespace engine {
 
 namespace {
 
-// Bit for bit, so that -0 replacing 0 still counts as a change.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // Most objects are neither turned nor scaled against their parent, and the walks below would
 // spend most of their time multiplying by 1 and turning by the identity. They skip what is
 // provably a no-op, bit for bit:

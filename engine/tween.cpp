@@ -12,10 +12,6 @@ constexpr double kEndEpsilon = 1e-5;
 
 float easeOutQuad(float t) { return t * (2.0f - t); }
 
-// Bit for bit: angles that are merely equal as floats (-0 and 0) are not taken to give the
-// same quaternion.
-bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
-
 float jumpHeight(float s, float power, int jumps) {
   const float along = s * static_cast<float>(jumps);
   const float f = along - std::floor(along);
@@ -105,6 +101,7 @@ Tween Tweens::localJump(Object& object, const Vec3& target, float power, int jum
 }
 
 const Quat& Tweens::rotationFor(const Vec3& eulerDegrees) {
+  // Angles merely equal as floats (-0 and 0) are not taken to give the same quaternion.
   if (!sameBits(eulerDegrees, lastEuler_)) {
     lastEuler_ = eulerDegrees;
     lastRotation_ = quatFromEuler(eulerDegrees);

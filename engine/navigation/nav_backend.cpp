@@ -123,13 +123,6 @@ struct NavBackend::Detour {
   dtCrowdAgent& editable(int slot) { return agents[slot]; }
 };
 
-namespace {
-
-bool sameBits(const Vec3& a, const Vec3& b) {
-  return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
-}
-
-}  // namespace
 
 NavBackend::NavBackend() : detour_(std::make_unique<Detour>()) {}
 NavBackend::~NavBackend() = default;
