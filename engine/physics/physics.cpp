@@ -492,17 +492,14 @@ struct Physics::Impl {
     }
   }
 
-  // The volume is looked at in the coming step (or, while a step walks the list, in this
-  // one if it comes later in the walk, else in the next).
+  // The volume is looked at in the coming step; marked while a step walks the list, in the
+  // next one. (What a sync marks is a sibling on the same object, whose change put all of
+  // the object's volumes in the list already: a later one is still in it.)
   void enqueue(int id) {
     VolumeRecord* r = volumeAt(id);
     if (r == nullptr || r->queued) return;
     r->queued = true;
-    if (!walking) {
-      queue.push_back(id);
-    } else {
-      (id > walkedUpTo ? late : next).push_back(id);
-    }
+    (walking ? next : queue).push_back(id);
   }
 
   // Every change that may concern a volume comes to physics: its object's changes through
@@ -530,17 +527,7 @@ struct Physics::Impl {
       VolumeRecord* r = volumeAt(id);
       if (r == nullptr || !r->queued) continue;  // gone, or a proxy given out again
       r->queued = false;
-      walkedUpTo = id;
       if (!unchanged(*r)) syncVolume(*r, id);
-      if (!late.empty()) {
-        // Marked during this one's sync, further on: still in this walk.
-        for (const int later : late) {
-          queue.insert(std::upper_bound(queue.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                        queue.end(), later),
-                       later);
-        }
-        late.clear();
-      }
     }
     walking = false;
     queue.swap(next);
@@ -574,10 +561,8 @@ struct Physics::Impl {
   std::uint64_t bodiesEpoch = 1;  // counts bodies made and removed
   std::uint64_t walkedEpoch = 0;  // bodiesEpoch when every volume was last looked at
   std::vector<int> queue;         // volumes the next step looks at
-  std::vector<int> late;          // marked while a walk is under way, further on in it...
-  std::vector<int> next;          // ...or where it has been: for the next step
+  std::vector<int> next;          // marked while a walk is under way: for the next step
   bool walking = false;
-  int walkedUpTo = -1;
   std::vector<TriggerReport> snapshot;
 };
 
