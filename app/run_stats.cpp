@@ -23,7 +23,7 @@ RunStats::RunStats(engine::World& world) : world_(world) {
     if (o.isTemplate()) return;
     if (o.getComponent<game::moneyGrubuKontrolu>() != nullptr) {
       for (engine::Object* bundle : o.children()) {
-        if (bundle->compareTag("money")) bundles_.push_back({bundle->ref(), bundle->activeSelf()});
+        if (bundle->compareTag("money")) bundles_.push_back({bundle->ref(), bundle->activeSelf(), bundle->activeChanges()});
       }
     }
     if (auto* bag = o.getComponent<game::ObjeToplamaPlayer>()) bags_.push_back({bag, nullptr, {}});
@@ -113,9 +113,15 @@ void RunStats::observe() {
       const engine::Object* bundle = b.object.get();
       if (bundle == nullptr) continue;
       const bool shown = bundle->activeSelf();
-      // Only the player's touch hides a shown bundle.
-      if (b.shown && !shown && !baseline_) ++bundlesCollected_;
+      const std::uint32_t changes = bundle->activeChanges();
+      // Only the player's touch hides a shown bundle. The flag's changes alternate, so their
+      // count tells the hides since the last look, one shown again in the same frame too.
+      if (!baseline_) {
+        bundlesCollected_ += static_cast<int>((changes - b.changes + (b.shown ? 1u : 0u) -
+                                               (shown ? 1u : 0u)) / 2u);
+      }
       b.shown = shown;
+      b.changes = changes;
     }
   }
 

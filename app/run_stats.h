@@ -67,6 +67,7 @@ class RunStats {
   struct Bundle {
     engine::Ref<engine::Object> object;
     bool shown = false;
+    std::uint32_t changes = 0;  // of its active flag, when last looked at
   };
   struct Slot {
     engine::Ref<engine::Object> slot;

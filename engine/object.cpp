@@ -64,6 +64,7 @@ void Object::setTag(std::string tag) {
 void Object::setActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  ++activeChanges_;
   ++world_->activationVersion_;
   refreshActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
 }

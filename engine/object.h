@@ -63,6 +63,9 @@ class alignas(64) Object {
   void touch();
 
   bool activeSelf() const { return activeSelf_; }
+  /// How many times the object's own active flag has changed: an observer that looks now
+  /// and then sees a hide and show between two looks.
+  std::uint32_t activeChanges() const { return activeChanges_; }
   /// True when this object and every ancestor are active.
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
@@ -223,6 +226,7 @@ class alignas(64) Object {
 
   std::uint64_t serial_;
   std::uint32_t transformVersion_ = 0;
+  std::uint32_t activeChanges_ = 0;
   std::string name_;
   std::string tag_ = "Untagged";
   mutable Vec3 worldPosition_{0.0f};

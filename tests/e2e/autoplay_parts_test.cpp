@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/bot_mover.h"
 #include "app/bot_view.h"
@@ -17,6 +18,7 @@
 #include "game/core/JoystickController.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
+#include "game/economy/moneyGrubuKontrolu.h"
 #include "tests/game/shop/shop_fixture.h"
 
 namespace {
@@ -90,6 +92,44 @@ TEST(RunStatsTest, ASaleIsCountedHoweverLongTheShelvesStayUntouchedAroundIt) {
   ASSERT_TRUE(customer.hasPaid());
   frames(5);
   EXPECT_EQ(stats.shoesSold(), 1);
+}
+
+// A desk may show a bundle again in the very frame the player took it: it was still taken.
+TEST(RunStatsTest, EveryHiddenBundleIsEarnedEvenOneShownAgainInTheSameFrame) {
+  engine::World world;
+  engine::Object& desk = world.createObject("Desk");
+  desk.addComponent<game::moneyGrubuKontrolu>();
+  std::vector<engine::Object*> bundles;
+  for (int i = 0; i < 3; ++i) {
+    engine::Object& bundle = world.createObject("Bundle" + std::to_string(i));
+    bundle.setTag("money");
+    bundle.setParent(&desk, false);
+    bundles.push_back(&bundle);
+  }
+  bundles[2]->setActive(false);
+  app::RunStats stats(world);
+  world.frame(0.02f);
+  stats.observe();
+  EXPECT_EQ(stats.earned(), 0) << "hidden before the stats were made";
+
+  bundles[0]->setActive(false);
+  bundles[0]->setActive(true);
+  bundles[1]->setActive(false);
+  world.frame(0.02f);
+  stats.observe();
+  EXPECT_EQ(stats.earned(), 20);
+
+  bundles[1]->setActive(true);
+  bundles[2]->setActive(true);
+  world.frame(0.02f);
+  stats.observe();
+  EXPECT_EQ(stats.earned(), 20) << "showing one earns nothing";
+  bundles[2]->setActive(false);
+  bundles[2]->setActive(true);
+  bundles[2]->setActive(false);
+  world.frame(0.02f);
+  stats.observe();
+  EXPECT_EQ(stats.earned(), 40);
 }
 
 TEST(BotViewTest, ReadsThePriceOnlyFromADollarAndAWholeNumber) {
