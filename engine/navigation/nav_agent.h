@@ -108,6 +108,9 @@ class NavAgent : public Component {
   // Where the agent stopped, for remainingDistance() after arrival.
   Vec3 pathEnd_{0.0f};
   Vec3 velocity_{0.0f};
+  // Where the agent stood when the crowd's last step began: the object is drawn between it
+  // and where the step took the agent.
+  Vec3 stepFrom_{0.0f};
   // Where the service last put the object; anything else moved it.
   Vec3 placed_{0.0f};
   // An object off the mesh is looked up again only once it has moved.

@@ -27,11 +27,13 @@ struct NavSettings {
   /// Half size of the box searched around an agent's object for the mesh when it joins; an
   /// object with no mesh in it stays off the mesh.
   Vec3 placementSearchExtents{1.0f, 2.0f, 1.0f};
-  /// The crowd moves in steps of at least this many seconds: shorter frames add up until
-  /// they reach it, and the crowd then moves by their sum. Most of navigation's cost is per
-  /// step, and walking, dodging and braking hold up well at 25 to 30 steps a second (0.03),
-  /// but walkers then visibly move at that rate beside a player drawn every frame. 0, the
-  /// default, moves it every frame. Read every frame; no rebake needed.
+  /// The crowd moves in steps of at least this many seconds, ahead of the frames: when the
+  /// frames' time has caught up with the crowd's, it steps on by this (or by as much as it
+  /// fell behind, after a long frame), and objects are drawn between the ends of the step
+  /// for as far as the frames have come. Most of navigation's cost is per step, and walking,
+  /// dodging and braking hold up well at 25 steps a second (0.04); walkers then move up to
+  /// one step ahead of what the frames have drawn of them. 0, the default, steps every frame
+  /// by the frame's time. Read every frame; no rebake needed.
   float crowdStep = 0.0f;
 
   template <class V>

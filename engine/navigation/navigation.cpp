@@ -158,6 +158,7 @@ bool Navigation::join(NavAgent& agent) {
   agent.approaching_ = false;
   agent.velocity_ = Vec3(0.0f);
   agent.placed_ = position;
+  agent.stepFrom_ = at->position;
   agent.applied_ =
       NavAgent::Applied{agent.speed, agent.acceleration, agent.radius, agent.height, true, false};
   agent.slot_ = backend_->addAgent(*at, NavAgentParams{agent.radius, agent.height, agent.speed,
@@ -261,6 +262,7 @@ void Navigation::putAt(NavAgent& agent, const Vec3& position) {
     return;
   }
   backend_->place(agent.slot_, *at);
+  agent.stepFrom_ = at->position;
   agent.placed_ = position;
   agent.velocity_ = Vec3(0.0f);
   if (agent.hasDestination_) aim(agent, NavPoint{agent.destination_, agent.destinationPolygon_});
@@ -268,6 +270,7 @@ void Navigation::putAt(NavAgent& agent, const Vec3& position) {
 
 void Navigation::followOutsideMove(NavAgent& agent, const Vec3& position) {
   const Vec3 reached = backend_->slideTo(agent.slot_, position);
+  agent.stepFrom_ = reached;
   if (horizontalDistance(reached, position) > kSlideTolerance ||
       std::abs(reached.y - position.y) > settings_.agentHeight) {
     putAt(agent, position);
@@ -349,13 +352,15 @@ void Navigation::steer(NavAgent& agent) {
   applyParams(agent);
 }
 
-void Navigation::follow(NavAgent& agent, float dt) {
+void Navigation::follow(NavAgent& agent, float dt, float along) {
   steer(agent);
   const bool walking = agent.hasDestination_ && !agent.arrived_ && !agent.stopped_;
   agent.velocity_ = walking ? backend_->velocity(agent.slot_) : Vec3(0.0f);
 
   Object& object = agent.object();
-  const Vec3 position = backend_->position(agent.slot_);
+  Vec3 position = backend_->position(agent.slot_);
+  // Drawn between the step's two ends while the crowd is ahead of the frames.
+  if (along < 1.0f) position = agent.stepFrom_ + (position - agent.stepFrom_) * along;
   if (position != agent.placed_) {
     object.setPosition(position);
     agent.placed_ = object.position();
@@ -382,14 +387,23 @@ void Navigation::frameStep(float dt) {
   if (!backend_->hasMesh()) return;
   for (std::size_t i = 0; i < agents_.size(); ++i) sync(*agents_[i]);
   if (dt > 0.0f) {
-    unstepped_ += dt;
-    if (unstepped_ >= settings_.crowdStep) {
-      backend_->update(unstepped_);
-      unstepped_ = 0.0f;
+    ahead_ -= dt;
+    if (ahead_ < 0.0f) {
+      // The crowd steps ahead of the frames, by at least the time they went past it.
+      const float step = std::max(settings_.crowdStep, -ahead_);
+      for (NavAgent* agent : agents_) {
+        if (agent->slot_ >= 0) agent->stepFrom_ = backend_->position(agent->slot_);
+      }
+      backend_->update(step);
+      ++crowdSteps_;
+      ahead_ += step;
+      stepLength_ = step;
     }
   }
+  // How far the frames are along the crowd's last step: 1 once they caught up with it.
+  const float along = ahead_ > 0.0f ? 1.0f - ahead_ / stepLength_ : 1.0f;
   for (std::size_t i = 0; i < agents_.size(); ++i) {
-    if (agents_[i]->slot_ >= 0) follow(*agents_[i], dt);
+    if (agents_[i]->slot_ >= 0) follow(*agents_[i], dt, along);
   }
 }
 

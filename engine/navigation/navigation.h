@@ -6,9 +6,11 @@
 // are the floor, the rest stand in the way, and everything keeps the settings' agent radius
 // from walls. Spheres and capsules count as their bounding boxes. A frame step, after
 // sequences and tweens, switches agents in or out of the crowd as they were turned on or
-// off, moves the crowd once the frames since its last step add up to the settings'
-// crowdStep, and puts each agent's object where it walked.
+// off, moves the crowd (every frame, or in steps of the settings' crowdStep that run ahead of
+// the frames), and puts each agent's object where it walked (between the two ends of the
+// crowd's last step, for as far as the frames have come along it).
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,9 +37,9 @@ class Navigation final : public WorldService {
   /// Bakes the navmesh from the scene; called once before the first frame, or at once when
   /// the service is made in a running world.
   void start() override;
-  /// Agents switched on or off join or leave, the crowd moves once the frames' time since
-  /// its last step reaches the settings' crowdStep (not at all for dt 0), then each agent's
-  /// object follows it.
+  /// Agents switched on or off join or leave; once the frames' time has caught up with the
+  /// crowd's, the crowd takes its next step of the settings' crowdStep, or of as long as it
+  /// has fallen behind (nothing moves for dt 0); then each agent's object follows it.
   void frameStep(float dt) override;
   /// Agents on `object` leave the crowd for good.
   void objectDestroyed(Object& object) override;
@@ -63,6 +65,8 @@ class Navigation final : public WorldService {
   std::optional<Vec3> nearestPoint(const Vec3& point) const;
   /// Agents in the crowd now.
   int crowdSize() const;
+  /// Steps the crowd has taken since the world began.
+  std::uint64_t crowdSteps() const { return crowdSteps_; }
   /// The corners of the shortest walk over the mesh from the mesh point nearest `from` to
   /// the one nearest `to` (each searched within destinationSearchExtents), into `out`
   /// (cleared first; both ends included). When `to` is walled off the walk ends at the
@@ -91,7 +95,7 @@ class Navigation final : public WorldService {
   void putAt(NavAgent& agent, const Vec3& position);
   void applyParams(NavAgent& agent);
   void steer(NavAgent& agent);
-  void follow(NavAgent& agent, float dt);
+  void follow(NavAgent& agent, float dt, float along);
   Body* bodyOf(NavAgent& agent);
 
   World& world_;
@@ -99,8 +103,10 @@ class Navigation final : public WorldService {
   std::unique_ptr<NavBackend> backend_;
   // Every agent component of the world, templates and switched-off ones included.
   std::vector<NavAgent*> agents_;
-  // Frame time the crowd has not moved by yet.
-  float unstepped_ = 0.0f;
+  // How far the crowd's time is ahead of the frames', and the length of its last step.
+  float ahead_ = 0.0f;
+  float stepLength_ = 0.0f;
+  std::uint64_t crowdSteps_ = 0;
   int bakedTriangles_ = 0;
   double bakeMilliseconds_ = 0.0;
   std::string bakeError_;

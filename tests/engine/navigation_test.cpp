@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -272,17 +273,18 @@ TEST_F(NavigationTest, WalkersMeetingKeepApartWhateverTheirSize) {
   }
 }
 
-// Frames shorter than the crowd step add up: the crowd moves once their sum reaches it, by
-// the whole sum, so walkers keep their speed whatever the frame rate and still arrive.
-TEST_F(NavigationTest, CrowdMovesInStepsOfItsCrowdStepAtTheAgentsSpeed) {
+// The crowd steps ahead of the frames, once per crowdStep of game time (every frame for 0,
+// or when frames are longer than the step), and objects are drawn between the ends of its
+// last step: a walker moves on every frame, at its speed whatever the rates, and arrives.
+TEST_F(NavigationTest, CrowdStepsAheadOfTheFramesAndWalkersMoveEveryFrameAtTheirSpeed) {
   struct Case {
     float frame;
     float crowdStep;
-    int movesEvery;
+    float stepsPerFrame;
   };
   const std::vector<Case> cases = {
-      {0.02f, 0.03f, 2}, {1.0f / 60.0f, 0.03f, 2}, {0.05f, 0.03f, 1},
-      {0.02f, 0.05f, 3}, {0.02f, 0.0f, 1},
+      {0.02f, 0.04f, 0.5f},  {1.0f / 60.0f, 0.04f, 1.0f / 2.4f}, {0.02f, 0.06f, 1.0f / 3.0f},
+      {0.05f, 0.03f, 1.0f},  {0.02f, 0.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "frame " << c.frame << " step " << c.crowdStep);
@@ -296,30 +298,54 @@ TEST_F(NavigationTest, CrowdMovesInStepsOfItsCrowdStepAtTheAgentsSpeed) {
     // Up to full speed first.
     for (int i = 0; i < static_cast<int>(1.5f / c.frame); ++i) world.frame(c.frame);
 
+    const std::uint64_t stepsBefore = world.navigation().crowdSteps();
     const Vec3 from = agent.object().position();
     Vec3 last = from;
-    int lastMove = -1;
-    int frames = 0;
-    for (; frames < 12 * c.movesEvery; ++frames) {
+    constexpr int kFrames = 60;
+    for (int i = 0; i < kFrames; ++i) {
       world.frame(c.frame);
       const Vec3 now = agent.object().position();
-      if (now == last) continue;
-      if (lastMove >= 0) {
-        EXPECT_EQ(frames - lastMove, c.movesEvery) << "frame " << frames;
-      }
-      lastMove = frames;
+      EXPECT_NEAR(horizontal(now, last), agent.speed * c.frame, 0.05f * agent.speed * c.frame)
+          << "frame " << i;
       last = now;
     }
-    // Up to one step's time may still wait to be walked.
-    const float walked = horizontal(last, from);
-    const float time = static_cast<float>(frames) * c.frame;
-    EXPECT_NEAR(walked, agent.speed * time, agent.speed * c.frame * c.movesEvery + 0.02f);
+    const float steps = static_cast<float>(world.navigation().crowdSteps() - stepsBefore);
+    EXPECT_NEAR(steps, kFrames * c.stepsPerFrame, 1.0f);
+    const float time = static_cast<float>(kFrames) * c.frame;
+    EXPECT_NEAR(horizontal(last, from), agent.speed * time, 0.02f);
 
     ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
     EXPECT_LT(horizontal(agent.object().position(), goal), 0.06f);
     world.destroy(agent.object());
     world.frame(c.frame);
   }
+}
+
+// Switched off between two crowd steps, a walker stands where it was drawn, not where the
+// crowd had already taken it; switched on again it walks on from there without a jump.
+TEST_F(NavigationTest, SwitchedOffBetweenCrowdStepsStandsWhereItWasDrawn) {
+  NavSettings settings = world.navigation().settings();
+  settings.crowdStep = 0.06f;
+  world.navigation().setSettings(settings);
+  NavAgent& agent = addAgent(Vec3(-16, 0, 2));
+  world.frame(0.02f);
+  ASSERT_TRUE(agent.setDestination(Vec3(16, 0, 2)));
+  for (int i = 0; i < 75; ++i) world.frame(0.02f);
+  // On to a frame that took a step: the crowd is then two frames ahead of the drawing.
+  const std::uint64_t steps = world.navigation().crowdSteps();
+  while (world.navigation().crowdSteps() == steps) world.frame(0.02f);
+  const Vec3 drawn = agent.object().position();
+  agent.setEnabled(false);
+  for (int i = 0; i < 5; ++i) {
+    world.frame(0.02f);
+    EXPECT_EQ(agent.object().position(), drawn);
+  }
+  agent.setEnabled(true);
+  world.frame(0.02f);
+  EXPECT_LT(horizontal(agent.object().position(), drawn), 0.01f);
+  ASSERT_TRUE(agent.setDestination(Vec3(16, 0, 2)));
+  ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
+  EXPECT_LT(horizontal(agent.object().position(), Vec3(16, 0, 2)), 0.06f);
 }
 
 TEST_F(NavigationTest, StoppedStandsStillAtOnceAndWalksOnWhenReleased) {
