@@ -47,6 +47,7 @@ BulletWorld::BulletWorld()
       filter_(std::make_unique<Filter>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
+  capsuleBox_.registerWith(*dispatcher_);
   world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));
   // Static and resting kinematic colliders sleep; only what physics moved, or what was
   // pushed through moved(), gets new bounds.

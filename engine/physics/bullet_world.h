@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/physics/capsule_box.h"
 #include "engine/physics/trigger_grid.h"
 #include "engine/physics/trigger_pairs.h"
 
@@ -100,6 +101,7 @@ class BulletWorld {
   bool overlaps(const btCollisionObject& a, const btCollisionObject& b);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  CapsuleBoxAlgorithms capsuleBox_;  // before the dispatcher, which points at it
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;

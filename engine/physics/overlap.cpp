@@ -115,11 +115,13 @@ btScalar outside2(const btVector3& p, const btVector3& half) {
   return sum;
 }
 
-// Squared distance from the segment q0 + t d, t in [0, 1], to the box [-half, half]. Along
-// the segment it is a convex sum of one quadratic per axis that changes form where the
-// segment crosses a face plane; on each piece between those crossings the minimum has a
-// closed form.
-btScalar segmentBoxDistance2(const btVector3& q0, const btVector3& d, const btVector3& half) {
+}  // namespace
+
+// Along the segment the squared distance to the box is a convex sum of one quadratic per
+// axis that changes form where the segment crosses a face plane; on each piece between those
+// crossings the minimum has a closed form.
+SegmentBoxClosest segmentBoxClosest(const btVector3& q0, const btVector3& d,
+                                    const btVector3& half) {
   std::array<btScalar, 8> cuts{};
   int n = 0;
   cuts[n++] = 0;
@@ -134,7 +136,11 @@ btScalar segmentBoxDistance2(const btVector3& q0, const btVector3& d, const btVe
   for (int i = 1; i < n; ++i) {  // at most eight: an insertion sort
     for (int k = i; k > 0 && cuts[k] < cuts[k - 1]; --k) std::swap(cuts[k], cuts[k - 1]);
   }
-  btScalar best = outside2(q0, half);
+  SegmentBoxClosest best{0, outside2(q0, half)};
+  const auto consider = [&](btScalar t) {
+    const btScalar d2 = outside2(q0 + d * t, half);
+    if (d2 < best.distance2) best = {t, d2};
+  };
   for (int k = 0; k + 1 < n; ++k) {
     const btScalar lo = cuts[k];
     const btScalar hi = cuts[k + 1];
@@ -154,16 +160,18 @@ btScalar segmentBoxDistance2(const btVector3& q0, const btVector3& d, const btVe
       a += d[i] * d[i];
       b += d[i] * (q0[i] - face);
     }
-    const btScalar t = a > 0 ? std::clamp(-b / a, lo, hi) : lo;
-    best = std::min({best, outside2(q0 + d * t, half), outside2(q0 + d * hi, half)});
+    consider(a > 0 ? std::clamp(-b / a, lo, hi) : lo);
+    consider(hi);
   }
   return best;
 }
 
+namespace {
+
 bool roundedBoxOverlap(const Rounded& s, const Box& box) {
   const btVector3 q0 = (s.from - box.center) * box.basis;  // into the box's axes
   const btVector3 d = (s.to - s.from) * box.basis;
-  return segmentBoxDistance2(q0, d, box.half) < s.radius * s.radius;
+  return segmentBoxClosest(q0, d, box.half).distance2 < s.radius * s.radius;
 }
 
 // Closest points of two segments (Ericson, Real-Time Collision Detection, 5.1.9).

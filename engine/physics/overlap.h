@@ -16,6 +16,14 @@
 
 namespace engine {
 
+/// The point of the segment q0 + t d, t in [0, 1], nearest the box [-half, half] (in the
+/// box's axes), and its squared distance to the box (0 inside it).
+struct SegmentBoxClosest {
+  btScalar t = 0;
+  btScalar distance2 = 0;
+};
+SegmentBoxClosest segmentBoxClosest(const btVector3& q0, const btVector3& d, const btVector3& half);
+
 /// Whether the two shapes at these world transforms overlap; empty when a shape is of a kind
 /// not handled here (the caller then asks Bullet).
 std::optional<bool> shapesOverlap(const btCollisionShape& a, const btTransform& ta,
