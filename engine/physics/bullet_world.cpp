@@ -20,7 +20,23 @@ const ColliderInfo& infoOf(const btBroadphaseProxy* proxy) {
   return *static_cast<const ColliderInfo*>(collider->getUserPointer());
 }
 
+// Pairs report in the order of their ends: by the object's creation serial, then the volume's
+// place among its components (TriggerPairs sorts by the same).
+bool endBefore(const PairEnd& a, const PairEnd& b) {
+  return std::tie(a.serial, a.order) < std::tie(b.serial, b.order);
+}
+
 }  // namespace
+
+// Two colliders never have the same ends, but the pointers break a tie all the same.
+bool BulletWorld::reportsBefore(const Candidate& x, const Candidate& y) {
+  const auto key = [](const Candidate& c) {
+    return std::tie(c.a->end.serial, c.a->end.order, c.b->end.serial, c.b->end.order);
+  };
+  if (key(x) != key(y)) return key(x) < key(y);
+  const std::less<const ColliderInfo*> less;
+  return less(x.a, y.a) || (x.a == y.a && less(x.b, y.b));
+}
 
 bool mayPair(const ColliderInfo& a, const ColliderInfo& b) {
   if (a.end.object == b.end.object) return false;
@@ -64,6 +80,7 @@ BulletWorld::~BulletWorld() {
 
 void BulletWorld::add(btCollisionObject& collider, ColliderInfo& info) {
   collider.setUserPointer(&info);
+  info.collider = &collider;
   // Bullet's world holds only what solid contacts need; a trigger lives in the trigger tree.
   if (!info.trigger) {
     world_->addCollisionObject(&collider, btBroadphaseProxy::DefaultFilter,
@@ -76,6 +93,7 @@ void BulletWorld::add(btCollisionObject& collider, ColliderInfo& info) {
 
 void BulletWorld::add(btRigidBody& body, ColliderInfo& info) {
   body.setUserPointer(&info);
+  info.collider = &body;
   world_->addRigidBody(&body);
   body.forceActivationState(DISABLE_DEACTIVATION);
   joinTriggers(body, info);
@@ -87,7 +105,7 @@ void BulletWorld::add(btRigidBody& body, ColliderInfo& info) {
 
 void BulletWorld::remove(btCollisionObject& collider) {
   if (collider.getBroadphaseHandle() != nullptr) world_->removeCollisionObject(&collider);
-  leaveTriggers(collider, *static_cast<ColliderInfo*>(collider.getUserPointer()));
+  leaveTriggers(*static_cast<ColliderInfo*>(collider.getUserPointer()));
 }
 
 // A collider joins the trigger grid when some pair of it can report: a solid volume that
@@ -97,27 +115,30 @@ void BulletWorld::joinTriggers(btCollisionObject& collider, ColliderInfo& info) 
   info.triggerBox = -1;
   info.listenerBox = -1;
   info.dynamicSlot = -1;
-  info.movedSlot = -1;
-  info.movedStep = 0;
+  info.reboxedSlot = -1;
+  info.reboxedStep = 0;
   if (info.end.volume < 0 || (!info.trigger && info.solidsOnly)) return;
   btVector3 lo;
   btVector3 hi;
   collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
-  info.triggerBox = gridOf(info).add(toVec(lo), toVec(hi), &collider);
-  if (info.listens) info.listenerBox = listenerGrid_.add(toVec(lo), toVec(hi), &collider);
+  info.lo = toVec(lo);
+  info.hi = toVec(hi);
+  info.posedStep = step_;
+  info.triggerBox = gridOf(info).add(info.lo, info.hi, &info);
+  if (info.listens) info.listenerBox = listenerGrid_.add(info.lo, info.hi, &info);
   // A newcomer looks for its pairs at the next step.
-  markMoved(collider, info, toVec(lo), toVec(hi));
+  markReboxed(info);
 }
 
-void BulletWorld::leaveTriggers(const btCollisionObject& collider, ColliderInfo& info) {
+void BulletWorld::leaveTriggers(ColliderInfo& info) {
   if (info.triggerBox < 0) return;
   gridOf(info).remove(info.triggerBox);
   info.triggerBox = -1;
   if (info.listenerBox >= 0) listenerGrid_.remove(info.listenerBox);
   info.listenerBox = -1;
-  if (info.movedStep == step_) moved_[static_cast<std::size_t>(info.movedSlot)].collider = nullptr;
-  info.movedSlot = -1;
-  info.movedStep = 0;
+  if (info.reboxedStep == step_) reboxed_[static_cast<std::size_t>(info.reboxedSlot)] = nullptr;
+  info.reboxedSlot = -1;
+  info.reboxedStep = 0;
   if (info.dynamicSlot >= 0) {
     // Swap the last into the gap, so the list stays dense.
     const auto slot = static_cast<std::size_t>(info.dynamicSlot);
@@ -127,26 +148,27 @@ void BulletWorld::leaveTriggers(const btCollisionObject& collider, ColliderInfo&
     info.dynamicSlot = -1;
   }
   // Its pairs go at once: the collider may be gone before the next step.
-  std::erase_if(candidates_,
-                [&](const Candidate& c) { return c.a == &collider || c.b == &collider; });
+  std::erase_if(candidates_, [&](const Candidate& c) { return c.a == &info || c.b == &info; });
 }
 
-void BulletWorld::markMoved(btCollisionObject& collider, ColliderInfo& info, const Vec3& lo,
-                            const Vec3& hi) {
-  if (info.movedStep != step_) {
-    info.movedStep = step_;
-    info.movedSlot = static_cast<int>(moved_.size());
-    moved_.push_back(MovedCollider{&collider, lo, hi});
-    return;
-  }
-  MovedCollider& m = moved_[static_cast<std::size_t>(info.movedSlot)];
-  m.lo = lo;
-  m.hi = hi;
+void BulletWorld::markReboxed(ColliderInfo& info) {
+  if (info.reboxedStep == step_) return;
+  info.reboxedStep = step_;
+  info.reboxedSlot = static_cast<int>(reboxed_.size());
+  reboxed_.push_back(&info);
 }
 
-void BulletWorld::moveBoxes(ColliderInfo& info, const Vec3& lo, const Vec3& hi) {
-  gridOf(info).move(info.triggerBox, lo, hi);
-  if (info.listenerBox >= 0) listenerGrid_.move(info.listenerBox, lo, hi);
+// The collider is now within `lo`..`hi`: its pairs are tested again, and looked for again if
+// it left its grid boxes. Both boxes are always the same, so the second renews when the
+// first does.
+void BulletWorld::place(ColliderInfo& info, const btVector3& lo, const btVector3& hi) {
+  info.lo = toVec(lo);
+  info.hi = toVec(hi);
+  info.posedStep = step_;
+  const bool renewed = gridOf(info).move(info.triggerBox, info.lo, info.hi);
+  if (!renewed) return;
+  if (info.listenerBox >= 0) listenerGrid_.move(info.listenerBox, info.lo, info.hi);
+  markReboxed(info);
 }
 
 // A collider that moves a little each step would otherwise be taken out of Bullet's tree and
@@ -160,10 +182,7 @@ void BulletWorld::moved(btCollisionObject& collider) {
   btVector3 lo;
   btVector3 hi;
   collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
-  if (info.triggerBox >= 0) {
-    moveBoxes(info, toVec(lo), toVec(hi));
-    markMoved(collider, info, toVec(lo), toVec(hi));
-  }
+  if (info.triggerBox >= 0) place(info, lo, hi);
   if (proxy == nullptr) return;
   const btVector3& kept0 = proxy->m_aabbMin;
   const btVector3& kept1 = proxy->m_aabbMax;
@@ -175,13 +194,11 @@ void BulletWorld::moved(btCollisionObject& collider) {
   broadphase_->setAabb(proxy, lo - margin, hi + margin, dispatcher_.get());
 }
 
+// What the collider moves with changed: that decides its answers, not which pairs it has.
 void BulletWorld::touched(btCollisionObject& collider) {
   ColliderInfo& info = *static_cast<ColliderInfo*>(collider.getUserPointer());
   if (info.triggerBox < 0) return;
-  btVector3 lo;
-  btVector3 hi;
-  collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
-  markMoved(collider, info, toVec(lo), toVec(hi));
+  info.posedStep = step_;
 }
 
 void BulletWorld::step(float dt, TriggerPairs& pairs) {
@@ -210,71 +227,91 @@ void BulletWorld::findTriggerPairs() {
   // starts, and they count as moved at every step.
   for (btCollisionObject* body : dynamics_) {
     body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
-    auto& info = *static_cast<ColliderInfo*>(body->getUserPointer());
-    moveBoxes(info, toVec(lo), toVec(hi));
-    markMoved(*body, info, toVec(lo), toVec(hi));
+    place(*static_cast<ColliderInfo*>(body->getUserPointer()), lo, hi);
   }
-  const auto movedNow = [this](const btCollisionObject* c) {
-    return static_cast<const ColliderInfo*>(c->getUserPointer())->movedStep == step_;
-  };
-  std::erase_if(candidates_,
-                [&](const Candidate& c) { return movedNow(c.a) || movedNow(c.b); });
-  const std::size_t kept = candidates_.size();
-  // A moved listener meets anything; a moved collider that does not listen meets only
-  // listeners. Static colliders never meet static ones.
-  for (const MovedCollider& m : moved_) {
-    if (m.collider == nullptr) continue;
-    const auto& info = *static_cast<const ColliderInfo*>(m.collider->getUserPointer());
-    const auto visit = [&](void* other) {
-      meet(*m.collider, info, *static_cast<const btCollisionObject*>(other));
-    };
-    if (info.listens) {
-      movingGrid_.query(m.lo, m.hi, visit);
-      if (!info.isStatic) staticGrid_.query(m.lo, m.hi, visit);
+  // Pairs of a renewed box are found again below; pairs of a collider that moved within its
+  // box are tested again where they stand.
+  std::size_t kept = 0;
+  for (const Candidate& c : candidates_) {
+    if (c.a->reboxedStep == step_ || c.b->reboxedStep == step_) continue;
+    Candidate& k = candidates_[kept++];
+    k = c;
+    if (c.a->posedStep == step_ || c.b->posedStep == step_) k.hit = hit(*c.a, *c.b);
+  }
+  candidates_.resize(kept);
+  // A listener meets anything; a collider that does not listen meets only listeners. Static
+  // colliders never meet static ones.
+  for (ColliderInfo* self : reboxed_) {
+    if (self == nullptr) continue;
+    const TriggerGrid& own = gridOf(*self);
+    const Vec3 boxLo = own.boxLo(self->triggerBox);
+    const Vec3 boxHi = own.boxHi(self->triggerBox);
+    const auto visit = [&](void* other) { meet(*self, *static_cast<ColliderInfo*>(other)); };
+    if (self->listens) {
+      movingGrid_.query(boxLo, boxHi, visit);
+      if (!self->isStatic) staticGrid_.query(boxLo, boxHi, visit);
     } else {
-      listenerGrid_.query(m.lo, m.hi, visit);
+      listenerGrid_.query(boxLo, boxHi, visit);
     }
   }
-  // Two moved colliders may each have found the pair.
-  const auto byColliders = [](const Candidate& x, const Candidate& y) {
-    const std::less<const btCollisionObject*> less;
-    return less(x.a, y.a) || (x.a == y.a && less(x.b, y.b));
-  };
+  // Two renewed colliders may each have found the pair. The list stays in the order the
+  // pairs report in, so that the step's overlaps come sorted.
   const auto fresh = candidates_.begin() + static_cast<std::ptrdiff_t>(kept);
-  std::sort(fresh, candidates_.end(), byColliders);
+  std::sort(fresh, candidates_.end(), reportsBefore);
   candidates_.erase(std::unique(fresh, candidates_.end(),
                                 [](const Candidate& x, const Candidate& y) {
                                   return x.a == y.a && x.b == y.b;
                                 }),
                     candidates_.end());
-  for (const Candidate& c : candidates_) {
-    if (!c.hit) continue;
-    pairs_->overlap(static_cast<const ColliderInfo*>(c.a->getUserPointer())->end,
-                    static_cast<const ColliderInfo*>(c.b->getUserPointer())->end);
+  for (auto c = candidates_.begin() + static_cast<std::ptrdiff_t>(kept); c != candidates_.end();
+       ++c) {
+    c->hit = hit(*c->a, *c->b);
   }
-  moved_.clear();
+  // The few new pairs go in among the kept ones from the back.
+  if (candidates_.size() > kept && kept > 0) {
+    merged_.assign(candidates_.begin() + static_cast<std::ptrdiff_t>(kept), candidates_.end());
+    std::size_t to = candidates_.size();
+    std::size_t from = kept;
+    std::size_t next = merged_.size();
+    while (next > 0) {
+      if (from > 0 && reportsBefore(merged_[next - 1], candidates_[from - 1])) {
+        candidates_[--to] = candidates_[--from];
+      } else {
+        candidates_[--to] = merged_[--next];
+      }
+    }
+  }
+  for (const Candidate& c : candidates_) {
+    if (c.hit) pairs_->overlap(c.a->end, c.b->end);
+  }
+  reboxed_.clear();
   ++step_;
 }
 
-void BulletWorld::meet(const btCollisionObject& self, const ColliderInfo& info,
-                       const btCollisionObject& other) {
+void BulletWorld::meet(ColliderInfo& self, ColliderInfo& other) {
   if (&other == &self) return;
-  const auto& o = *static_cast<const ColliderInfo*>(other.getUserPointer());
-  if ((!info.trigger && !o.trigger) || !mayPair(info, o)) return;
+  if ((!self.trigger && !other.trigger) || !mayPair(self, other)) return;
+  if (endBefore(self.end, other.end)) {
+    candidates_.push_back(Candidate{&self, &other, false});
+  } else {
+    candidates_.push_back(Candidate{&other, &self, false});
+  }
+}
+
+bool BulletWorld::hit(const ColliderInfo& a, const ColliderInfo& b) {
+  // Volumes that move with one body are parts of one thing and never meet each other.
+  if (a.mover != nullptr && a.mover == b.mover) return false;
+  // Colliders whose bounds stay apart by more than rounding cannot overlap.
+  constexpr float kSlack = 0.01f;
+  if (a.lo.x > b.hi.x + kSlack || b.lo.x > a.hi.x + kSlack || a.lo.y > b.hi.y + kSlack ||
+      b.lo.y > a.hi.y + kSlack || a.lo.z > b.hi.z + kSlack || b.lo.z > a.hi.z + kSlack) {
+    return false;
+  }
   // The exact test sees a pair in one order whichever side found it: the listener first, of
   // two listeners the one made first.
-  const bool selfFirst =
-      info.listens && (!o.listens || std::tie(info.end.serial, info.end.order) <
-                                         std::tie(o.end.serial, o.end.order));
-  const btCollisionObject& first = selfFirst ? self : other;
-  const btCollisionObject& second = selfFirst ? other : self;
-  // Volumes that move with one body are parts of one thing and never meet each other.
-  const bool hit = (info.mover == nullptr || info.mover != o.mover) && overlaps(first, second);
-  if (std::less<const btCollisionObject*>{}(&self, &other)) {
-    candidates_.push_back(Candidate{&self, &other, hit});
-  } else {
-    candidates_.push_back(Candidate{&other, &self, hit});
-  }
+  const bool aFirst = a.listens && (!b.listens || std::tie(a.end.serial, a.end.order) <
+                                                      std::tie(b.end.serial, b.end.order));
+  return aFirst ? overlaps(*a.collider, *b.collider) : overlaps(*b.collider, *a.collider);
 }
 
 // The exact test, whenever one of a pair's colliders moved: by the closed forms of overlap.h for the

@@ -42,11 +42,15 @@ struct ColliderInfo {
   const void* mover = nullptr;
 
   // Kept by BulletWorld while the collider is in it.
-  int triggerBox = -1;   // its bounds in the trigger grid, if it can trigger
-  int listenerBox = -1;  // its bounds in the listeners' grid, if it also listens
+  const btCollisionObject* collider = nullptr;
+  int triggerBox = -1;   // its box in the trigger grid, if it can trigger
+  int listenerBox = -1;  // its box in the listeners' grid, if it also listens
   int dynamicSlot = -1;  // its place among the dynamic bodies in the trigger grid
-  int movedSlot = -1;    // its place in the step's list of moved colliders...
-  std::uint64_t movedStep = 0;  // ...while this is the step about to run
+  int reboxedSlot = -1;  // its place in the step's list of colliders whose box was renewed...
+  std::uint64_t reboxedStep = 0;  // ...while this is the step about to run
+  std::uint64_t posedStep = 0;    // the step about to run, once the collider moved for it
+  Vec3 lo{0.0f};  // its bounds as last pushed (the grid boxes are a margin larger)
+  Vec3 hi{0.0f};
 
   bool sameRules(const ColliderInfo& o) const {
     return isStatic == o.isStatic && dynamic == o.dynamic && trigger == o.trigger &&
@@ -93,11 +97,12 @@ class BulletWorld {
   class Filter;
 
   void joinTriggers(btCollisionObject& collider, ColliderInfo& info);
-  void leaveTriggers(const btCollisionObject& collider, ColliderInfo& info);
-  void markMoved(btCollisionObject& collider, ColliderInfo& info, const Vec3& lo, const Vec3& hi);
-  void moveBoxes(ColliderInfo& info, const Vec3& lo, const Vec3& hi);
+  void leaveTriggers(ColliderInfo& info);
+  void markReboxed(ColliderInfo& info);
+  void place(ColliderInfo& info, const btVector3& lo, const btVector3& hi);
   void findTriggerPairs();
-  void meet(const btCollisionObject& self, const ColliderInfo& info, const btCollisionObject& other);
+  void meet(ColliderInfo& self, ColliderInfo& other);
+  bool hit(const ColliderInfo& a, const ColliderInfo& b);
   bool overlaps(const btCollisionObject& a, const btCollisionObject& b);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -119,23 +124,22 @@ class BulletWorld {
   TriggerGrid& gridOf(const ColliderInfo& info) { return info.isStatic ? staticGrid_ : movingGrid_; }
   std::vector<btCollisionObject*> dynamics_;  // dynamic bodies in the grid, moved by Bullet
 
-  // A pair's answer changes only when one of its colliders moves, so the candidate pairs
-  // (those whose boxes met and that the filter lets through) are kept from step to step with
-  // the last answer of their exact test. Each step, the pairs of colliders that moved since
-  // the last one are dropped and looked for again from the moved side; the rest stand.
+  // The candidate pairs are those whose grid boxes meet and that the filter lets through.
+  // They change only when a box is renewed, which most moves do not do (a box is a margin
+  // larger than its collider), so they are kept from step to step with the last answer of
+  // their exact test. Each step, the pairs of colliders whose box was renewed are dropped and
+  // looked for again from that side; a pair one of whose colliders moved only within its box
+  // is tested again; the rest keep their answers.
   struct Candidate {
-    const btCollisionObject* a;  // a < b, so that a pair found from both sides is one
-    const btCollisionObject* b;
+    ColliderInfo* a;  // the end that reports first, so that a pair found from both sides is one
+    ColliderInfo* b;
     bool hit;
   };
-  struct MovedCollider {
-    btCollisionObject* collider;  // null once it left the world again
-    Vec3 lo;
-    Vec3 hi;
-  };
-  std::vector<Candidate> candidates_;
-  std::vector<MovedCollider> moved_;
-  std::uint64_t step_ = 1;  // counts the steps, for ColliderInfo::movedStep
+  static bool reportsBefore(const Candidate& x, const Candidate& y);
+  std::vector<Candidate> candidates_;  // in the order the pairs report in
+  std::vector<Candidate> merged_;      // the step's new pairs, while they go in
+  std::vector<ColliderInfo*> reboxed_;
+  std::uint64_t step_ = 1;  // counts the steps, for ColliderInfo::reboxedStep and posedStep
 };
 
 }  // namespace engine

@@ -221,24 +221,48 @@ struct Physics::Impl {
     for (const int id : b.volumes) enqueue(id);
   }
 
-  // True when a volume can only come out of syncVolume as it went in: it is out and still
-  // does not take part, or it is in the world and takes part, its fields, components, static
-  // flag and bodies are as they were, and its object did not move. A change was noted for the
-  // volume's object, but it may not be one that concerns the volume (a sibling component
-  // switched off, a position set to what it was).
-  bool unchanged(const VolumeRecord& r) const {
+  // What a step has to do for a volume whose object changed. Same: it can only come out of
+  // syncVolume as it went in: it is out and still does not take part, or it is in the world
+  // and takes part, its fields, components, static flag and bodies are as they were, and its
+  // object did not move. Moved: all that, but its object's world transform may have changed.
+  // Other: anything else, for syncVolume to sort out. A change was noted for the volume's
+  // object, but it may not be one that concerns the volume (a sibling component switched off,
+  // a position set to what it was).
+  enum class Check { Same, Moved, Other };
+  Check check(const VolumeRecord& r) const {
     const Volume& v = *r.volume;
     // Templates and switched-off volumes (whole areas before they are bought) stay out.
-    if (r.place == Place::Out) return !takesPart(v);
-    if (r.place != Place::World || r.refreshTraits || r.moverEpoch != bodiesEpoch) return false;
+    if (r.place == Place::Out) return takesPart(v) ? Check::Other : Check::Same;
+    if (r.place != Place::World || r.refreshTraits || r.moverEpoch != bodiesEpoch) {
+      return Check::Other;
+    }
     const Object& o = *r.object;
-    if (!takesPart(v) || r.seenComponents != o.components().size()) return false;
+    if (!takesPart(v) || r.seenComponents != o.components().size()) return Check::Other;
     if (v.isTrigger() != r.appliedTrigger || v.shape() != r.appliedShape || v.size() != r.appliedSize ||
         v.center() != r.appliedCenter || o.isStatic() != r.appliedStatic) {
-      return false;
+      return Check::Other;
     }
-    if (!v.isTrigger() && r.body >= 0 && bodyAt(r.body)->dynamic) return false;
-    return r.chain.same(o);
+    if (!v.isTrigger() && r.body >= 0 && bodyAt(r.body)->dynamic) return Check::Other;
+    return r.chain.same(o) ? Check::Same : Check::Moved;
+  }
+
+  // The collider follows its object to where it is now, resized when the object's scale
+  // changed. For a volume in the world whose fields and rules are as they were.
+  void follow(VolumeRecord& r) {
+    const Volume& v = *r.volume;
+    const Object& o = *r.object;
+    const Vec3 scale = o.lossyScale();
+    if (scale != r.appliedScale) {
+      // The same kind of shape, resized in place: the collider stays in the world.
+      const ShapeSize size = worldShapeSize(v.shape(), v.size(), scale);
+      if (size != r.shape.size()) r.shape.set(size);
+      r.appliedScale = scale;
+    }
+    const Quat q = o.rotation();
+    const Vec3 center = o.position() + q * (v.center() * scale);
+    r.collider.setWorldTransform(btTransform(toBt(q), toBt(center)));
+    r.chain.take(o);
+    bullet.moved(r.collider);
   }
 
   void syncVolume(VolumeRecord& r, int id) {
@@ -527,7 +551,20 @@ struct Physics::Impl {
       VolumeRecord* r = volumeAt(id);
       if (r == nullptr || !r->queued) continue;  // gone, or a proxy given out again
       r->queued = false;
-      if (!unchanged(*r)) syncVolume(*r, id);
+      switch (check(*r)) {
+        case Check::Same:
+          break;
+        case Check::Moved:
+          // What it moves with is looked for again only under new ancestors.
+          if (r->ancestry.same(*r->object)) {
+            follow(*r);
+            break;
+          }
+          [[fallthrough]];
+        case Check::Other:
+          syncVolume(*r, id);
+          break;
+      }
     }
     walking = false;
     queue.swap(next);

@@ -81,11 +81,11 @@ int TriggerGrid::add(const Vec3& lo, const Vec3& hi, void* data) {
   return id;
 }
 
-void TriggerGrid::move(int id, const Vec3& lo, const Vec3& hi) {
+bool TriggerGrid::move(int id, const Vec3& lo, const Vec3& hi) {
   Entry& e = entries_[static_cast<std::size_t>(id)];
   if (e.lo.x <= lo.x && e.lo.y <= lo.y && e.lo.z <= lo.z && hi.x <= e.hi.x && hi.y <= e.hi.y &&
       hi.z <= e.hi.z) {
-    return;
+    return false;
   }
   const Vec3 nextLo = lo - Vec3(kMargin);
   const Vec3 nextHi = hi + Vec3(kMargin);
@@ -93,12 +93,13 @@ void TriggerGrid::move(int id, const Vec3& lo, const Vec3& hi) {
     e.lo = nextLo;
     e.hi = nextHi;
     reshape(id);
-    return;
+    return true;
   }
   unbin(id);
   e.lo = nextLo;
   e.hi = nextHi;
   bin(id);
+  return true;
 }
 
 void TriggerGrid::grow() {

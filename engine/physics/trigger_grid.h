@@ -26,8 +26,9 @@ class TriggerGrid {
 
   /// Adds a box around `lo`..`hi` that stands for `data`; returns its id.
   int add(const Vec3& lo, const Vec3& hi, void* data);
-  /// The content of box `id` is now `lo`..`hi`.
-  void move(int id, const Vec3& lo, const Vec3& hi);
+  /// The content of box `id` is now `lo`..`hi`. Returns true when the box was renewed (the
+  /// content left it), false when it still holds the content as it was.
+  bool move(int id, const Vec3& lo, const Vec3& hi);
   void remove(int id);
 
   /// Calls `visit(data)` once for every box that meets `lo`..`hi` (touching counts).
@@ -35,6 +36,10 @@ class TriggerGrid {
   void query(const Vec3& lo, const Vec3& hi, Visit&& visit);
 
   std::size_t size() const { return entries_.size() - free_.size(); }
+
+  /// The box kept for `id`: its content's bounds and the margin around them.
+  const Vec3& boxLo(int id) const { return entries_[static_cast<std::size_t>(id)].lo; }
+  const Vec3& boxHi(int id) const { return entries_[static_cast<std::size_t>(id)].hi; }
 
  private:
   struct Range {

@@ -27,7 +27,11 @@ void TriggerPairs::overlap(const PairEnd& a, const PairEnd& b) {
 }
 
 const std::vector<TriggerReport>& TriggerPairs::finishStep() {
-  std::sort(current_.begin(), current_.end(), [](const Pair& a, const Pair& b) { return before(a, b); });
+  // The backend lists its overlaps in this order already, as a rule.
+  const auto less = [](const Pair& a, const Pair& b) { return before(a, b); };
+  if (!std::is_sorted(current_.begin(), current_.end(), less)) {
+    std::sort(current_.begin(), current_.end(), less);
+  }
   current_.erase(
       std::unique(current_.begin(), current_.end(),
                   [](const Pair& a, const Pair& b) { return !before(a, b) && !before(b, a); }),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -429,6 +430,75 @@ TEST(TriggerPairsOverTime, MatchEveryOverlapWhileAFewThingsMoveAtATime) {
     std::sort(expected.begin(), expected.end());
     std::sort(seen.begin(), seen.end());
     ASSERT_EQ(seen, expected) << "at step " << step;
+  }
+}
+
+// Pairs are found when a volume's grid box is renewed and kept while the volumes move only a
+// little inside their boxes; such a move must still be tested, and the pairs found anew must
+// report in creation order among the kept ones. A listening zone creeps along a row of items
+// by less than a box margin per step, so that on most steps it only moves within its box and
+// on others it is binned again: each step's journal is exactly the overlaps of the geometry,
+// in the order the items were made, with enters and exits on the steps they happen.
+TEST(TriggerPairsOverTime, SmallMovesAreTestedAndNewPairsReportInCreationOrder) {
+  struct Creep {
+    const char* name;
+    float perStep;
+    bool itemsStatic;
+    float itemsPerStep;  // along x, towards the zone
+  };
+  const Creep creeps[] = {
+      {"a tenth of the margin per step", 0.025f, true, 0.0f},
+      {"just under the margin per step", 0.24f, true, 0.0f},
+      {"past swaying items", 0.1f, false, 0.0f},
+      // Together they close more than a margin before either box is renewed.
+      {"towards items that come the other way", 0.2f, false, -0.2f},
+  };
+  for (const Creep& c : creeps) {
+    SCOPED_TRACE(c.name);
+    World world;
+    std::vector<std::string> journal;
+    // Made in an order that is not their order along the row.
+    const float xs[] = {3.0f, 1.0f, 5.0f, 2.0f, 4.0f};
+    std::vector<Object*> items;
+    for (int i = 0; i < 5; ++i) {
+      Object& item = makeVolume(world, "Item" + std::to_string(i), Vec3(xs[i], 0.0f, 0.0f),
+                                {Shape::Sphere, Vec3(0.4f), true});
+      item.setStatic(c.itemsStatic);
+      items.push_back(&item);
+    }
+    // A box 2.6 long: it holds two or three items at a time.
+    Object& zone = makeVolume(world, "Zone", Vec3(-2.0f, 0.0f, 0.0f),
+                              {Shape::Box, Vec3(2.6f, 1.0f, 1.0f), true});
+    listen(zone, journal);
+    std::vector<bool> inside(5, false);
+    int enters = 0, exits = 0;
+    // Until the zone has passed the whole row.
+    const int steps = static_cast<int>(10.0f / (c.perStep - c.itemsPerStep)) + 1;
+    for (int step = 0; step < steps; ++step) {
+      zone.translate(Vec3(c.perStep, 0.0f, 0.0f));
+      if (!c.itemsStatic) {
+        // The items sway a little, within their own boxes, or come along the row.
+        for (Object* item : items) {
+          item->translate(Vec3(c.itemsPerStep, 0.0f, step % 2 == 0 ? 0.01f : -0.01f));
+        }
+      }
+      journal.clear();
+      world.frame(kStep);
+      std::vector<std::string> expected;
+      for (int i = 0; i < 5; ++i) {
+        // A sphere of radius 0.2 overlaps the box where its centre is nearer than 1.5 in x.
+        const bool now = std::abs(items[i]->position().x - zone.position().x) < 1.3f + 0.2f;
+        const std::string name = items[i]->name();
+        if (now) expected.push_back((inside[i] ? "Zone stay " : "Zone enter ") + name);
+        if (!now && inside[i]) expected.push_back("Zone exit " + name);
+        enters += now && !inside[i];
+        exits += !now && inside[i];
+        inside[i] = now;
+      }
+      ASSERT_EQ(journal, expected) << "at step " << step;
+    }
+    EXPECT_EQ(enters, 5);
+    EXPECT_EQ(exits, 5);
   }
 }
 
