@@ -40,6 +40,8 @@ constexpr float kCrowdGridRadius = 1.6f;
 
 Vec3 toVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
+bool dodging(const NavAgentParams& p) { return !p.idle && !p.approaching; }
+
 dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
   dtCrowdAgentParams a{};
   a.radius = p.radius;
@@ -51,7 +53,7 @@ dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
   a.separationWeight = 2.0f;
   if (!p.idle) {
     a.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (!p.approaching) a.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    if (dodging(p)) a.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
   }
   a.obstacleAvoidanceType = 0;
   a.queryFilterType = 0;
@@ -113,10 +115,13 @@ struct NavBackend::Detour {
   // every look at an agent (several per agent and frame). Set with every new crowd.
   dtCrowdAgent* agents = nullptr;
   int capacity = 0;
+  // Per slot: the agent is to dodge others (it walks, and is not on its last straight).
+  std::vector<std::uint8_t> dodges;
   void setCrowd(DetourPtr<dtCrowd> made) {
     crowd = std::move(made);
     agents = crowd ? crowd->getEditableAgent(0) : nullptr;
     capacity = crowd ? crowd->getAgentCount() : 0;
+    dodges.resize(static_cast<std::size_t>(capacity), 0);
   }
 
   const dtCrowdAgent& agent(int slot) const { return agents[slot]; }
@@ -190,7 +195,9 @@ int NavBackend::addAgent(const NavPoint& at, const NavAgentParams& params) {
   const float pos[3] = {at.position.x, at.position.y, at.position.z};
   const dtCrowdAgentParams p = crowdParams(params);
   const int slot = d.crowd->addAgent(pos, &p);
-  if (slot >= 0) ++agents_;
+  if (slot < 0) return slot;
+  ++agents_;
+  d.dodges[static_cast<std::size_t>(slot)] = dodging(params);
   return slot;
 }
 
@@ -232,6 +239,7 @@ void NavBackend::setParams(int slot, const NavAgentParams& params) {
   dtCrowdAgentParams p = crowdParams(params);
   p.userData = detour_->agent(slot).params.userData;
   detour_->crowd->updateAgentParameters(slot, &p);
+  detour_->dodges[static_cast<std::size_t>(slot)] = dodging(params);
 }
 
 bool NavBackend::requestMove(int slot, const NavPoint& target) {
@@ -249,7 +257,21 @@ void NavBackend::halt(int slot) {
 }
 
 void NavBackend::update(float dt) {
-  if (agents_ > 0) detour_->crowd->update(dt, nullptr);
+  if (agents_ == 0) return;
+  Detour& d = *detour_;
+  // Dodging is sampled only for an agent that had another within its look around at the last
+  // step: most walk alone, and one alone heads for its next corner as it would anyway. The
+  // look around reaches far enough (12 radii) for one that meets company to dodge in time.
+  for (int i = 0; i < d.capacity; ++i) {
+    const dtCrowdAgent& a = d.agent(i);
+    if (!a.active || d.dodges[static_cast<std::size_t>(i)] == 0) continue;
+    const bool sampling = (a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0;
+    if (sampling == (a.nneis > 0)) continue;
+    dtCrowdAgentParams p = a.params;
+    p.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
+    d.crowd->updateAgentParameters(i, &p);
+  }
+  d.crowd->update(dt, nullptr);
 }
 
 Vec3 NavBackend::position(int slot) const { return toVec(detour_->agent(slot).npos); }
