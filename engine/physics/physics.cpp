@@ -503,11 +503,12 @@ struct Physics::Impl {
 
   void dispatch(const std::vector<TriggerReport>& list) {
     snapshot.assign(list.begin(), list.end());
-    // Most pairs have one side that listens; the other is not called at all. Whether the
-    // object is still there is asked first.
+    // Most pairs have one side that listens; the other is not called at all. Objects live
+    // until the frame ends, so the side's hooks are asked first, and whether both volumes
+    // still take part only for a report that would go out.
     const auto report = [&](const PairEnd& self, const PairEnd& other, World::Contact contact) {
-      if (!stillTakesPart(self) || !(self.object->triggerHooks() & World::hookOf(contact))) return;
-      if (!stillTakesPart(other)) return;
+      if (!(self.object->triggerHooks() & World::hookOf(contact))) return;
+      if (!stillTakesPart(self) || !stillTakesPart(other)) return;
       world.reportTrigger(*self.object, *other.object, contact);
     };
     for (const TriggerReport& r : snapshot) {
