@@ -75,6 +75,8 @@ class Component {
   bool enabled_ = true;
   bool started_ = false;
   bool created_ = false;
+  bool startQueued_ = false;  // among the world's start candidates
+  std::uint64_t order_ = 0;   // registration order: components start and tick in it
 };
 
 namespace detail {

@@ -19,7 +19,8 @@ namespace {
 // - turning v by a quaternion (±1, ±0, ±0, ±0), or by its inverse, adds v terms that are all
 //   ±0, which gives v back exactly when no component of v is -0 (that may come back +0) or
 //   not finite (a zero times infinity is NaN).
-// The tests look at the bits: they run at every level of every walk.
+// The tests look at the bits; the object notes the outcome for its rotation and scale whenever
+// they are set (localShape_), so each level of a walk tests only what it turns.
 constexpr std::uint32_t kSign = 0x80000000u;
 constexpr std::uint32_t kExponent = 0x7f800000u;
 constexpr std::uint32_t kOne = 0x3f800000u;
@@ -37,14 +38,6 @@ bool survivesPlainTurn(float c) { return bits(c) != kSign && (bits(c) & kExponen
 
 bool survivesPlainTurn(const Vec3& v) {
   return survivesPlainTurn(v.x) & survivesPlainTurn(v.y) & survivesPlainTurn(v.z);
-}
-
-Vec3 turned(const Quat& q, const Vec3& v) {
-  return isPlainTurn(q) && survivesPlainTurn(v) ? v : q * v;
-}
-
-Vec3 turnedBack(const Quat& q, const Vec3& v) {
-  return isPlainTurn(q) && survivesPlainTurn(v) ? v : glm::inverse(q) * v;
 }
 
 }  // namespace
@@ -74,7 +67,10 @@ void Object::refreshActiveInHierarchy(bool parentActive) {
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   touch();
-  if (now) world_->startsMayRun_ = true;
+  if (now) {
+    for (const auto& c : components_) world_->mayStart(*c);
+    world_->wakeTicks();
+  }
   for (Object* c : children_) c->refreshActiveInHierarchy(now);
 }
 
@@ -204,16 +200,19 @@ void Object::setLocalPosition(const Vec3& p) {
   markTransformChanged();
 }
 
-void Object::setLocalRotation(const Quat& q) {
-  const Quat normalized = glm::normalize(q);
+void Object::setLocalRotation(const Quat& q) { setNormalizedLocalRotation(glm::normalize(q)); }
+
+void Object::setNormalizedLocalRotation(const Quat& normalized) {
   if (sameBits(normalized, localRotation_)) return;
   localRotation_ = normalized;
+  noteLocalShape();
   markTransformChanged();
 }
 
 void Object::setLocalScale(const Vec3& s) {
   if (sameBits(s, localScale_)) return;
   localScale_ = s;
+  noteLocalShape();
   markTransformChanged();
 }
 
@@ -242,8 +241,11 @@ void Object::setRotation(const Quat& q) {
 Vec3 Object::transformPoint(const Vec3& local) const {
   Vec3 p = local;
   for (const Object* o = this; o != nullptr; o = o->parent_) {
-    const Vec3 scaled = isUnit(o->localScale_) ? p : o->localScale_ * p;
-    p = o->localPosition_ + turned(o->localRotation_, scaled);
+    const unsigned shape = o->localShape_;
+    const Vec3 scaled = (shape & kUnitScale) != 0 ? p : o->localScale_ * p;
+    p = o->localPosition_ + ((shape & kPlainTurn) != 0 && survivesPlainTurn(scaled)
+                                 ? scaled
+                                 : o->localRotation_ * scaled);
   }
   return p;
 }
@@ -251,8 +253,16 @@ Vec3 Object::transformPoint(const Vec3& local) const {
 // Each level is (inverse(localRotation) * (p - localPosition)) / localScale, from the root down.
 Vec3 Object::inverseTransformPoint(const Vec3& world) const {
   const Vec3 inParent = parent_ != nullptr ? parent_->inverseTransformPoint(world) : world;
-  const Vec3 unrotated = turnedBack(localRotation_, inParent - localPosition_);
-  return isUnit(localScale_) ? unrotated : unrotated / localScale_;
+  const Vec3 moved = inParent - localPosition_;
+  const Vec3 unrotated = (localShape_ & kPlainTurn) != 0 && survivesPlainTurn(moved)
+                             ? moved
+                             : glm::inverse(localRotation_) * moved;
+  return (localShape_ & kUnitScale) != 0 ? unrotated : unrotated / localScale_;
+}
+
+void Object::noteLocalShape() {
+  localShape_ = static_cast<std::uint8_t>((isPlainTurn(localRotation_) ? kPlainTurn : 0) |
+                                          (isUnit(localScale_) ? kUnitScale : 0));
 }
 
 void Object::translate(const Vec3& delta, Space space) {

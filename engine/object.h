@@ -180,6 +180,8 @@ class alignas(64) Object {
   friend class Tweens;
   Object(World& world, std::string name, std::uint64_t serial);
   void refreshActiveInHierarchy(bool parentActive);
+  // setLocalRotation for a rotation normalized already (glm::normalize's result).
+  void setNormalizedLocalRotation(const Quat& normalized);
   void markTransformChanged();
   // Marks this object and every clean descendant dirty, dropping their kept values; each one
   // going from clean to dirty takes a new world version. A dirty object's descendants are dirty
@@ -195,8 +197,8 @@ class alignas(64) Object {
 
   // What the per-step walks read of every object comes first, in two cache lines: the first
   // holds what ticks, finds and trigger reports test (handle, parent, components, flags, world
-  // version, tweens); the second what walks up the hierarchy and scans of children read
-  // (children and the local transform). The rest follows.
+  // version); the second what walks up the hierarchy and scans of children read (children and
+  // the local transform). The rest follows.
   HandleSlot* slot_ = nullptr;
   World* world_;
   Object* parent_ = nullptr;
@@ -213,12 +215,17 @@ class alignas(64) Object {
   // copies objects by writing the local transform directly, so a new object starts dirty.
   mutable bool worldDirty_ = true;
   mutable std::uint8_t kept_ = 0;
+  // What the local rotation and scale are, for the transform walks: kPlainTurn while the local
+  // rotation is (±1, ±0, ±0, ±0), kUnitScale while every scale component is exactly 1. Kept
+  // with every write of the local rotation or scale (setters, copies).
+  std::uint8_t localShape_ = kPlainTurn | kUnitScale;
   std::uint32_t worldVersion_ = 0;
   static constexpr std::uint8_t kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8;
-  // The first of this object's running tweens: the world's Tweens keeps them in a list through
-  // its pool, with the head here so that starting one needs no lookup. None: UINT32_MAX.
-  std::uint32_t tweens_ = UINT32_MAX;
+  static constexpr std::uint8_t kPlainTurn = 1, kUnitScale = 2;
+  void noteLocalShape();
 
+  // The local transform fills the rest of the second line exactly, so a walk up the chain
+  // reads two lines per level.
   std::vector<Object*> children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = kIdentityRotation;
@@ -227,6 +234,9 @@ class alignas(64) Object {
   std::uint64_t serial_;
   std::uint32_t transformVersion_ = 0;
   std::uint32_t activeChanges_ = 0;
+  // The first of this object's running tweens: the world's Tweens keeps them in a list through
+  // its pool, with the head here so that starting one needs no lookup. None: UINT32_MAX.
+  std::uint32_t tweens_ = UINT32_MAX;
   std::string name_;
   std::string tag_ = "Untagged";
   mutable Vec3 worldPosition_{0.0f};

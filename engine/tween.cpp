@@ -60,8 +60,10 @@ Tween Tweens::rotate(Object& object, const Vec3& eulerDegrees, float duration) {
 Tween Tweens::localRotate(Object& object, const Vec3& eulerDegrees, float duration) {
   Tween t = start(object, Kind::LocalRotate, duration);
   if (t.tweens_ != nullptr) {
-    slots_[t.index_].fromRotation = object.localRotation();
-    slots_[t.index_].toRotation = rotationFor(eulerDegrees);
+    Slot& s = slots_[t.index_];
+    s.fromRotation = object.localRotation();
+    s.toRotation = rotationFor(eulerDegrees);
+    s.toLocalRotation = lastLocalRotation_;
   }
   return t;
 }
@@ -105,6 +107,7 @@ const Quat& Tweens::rotationFor(const Vec3& eulerDegrees) {
   if (!sameBits(eulerDegrees, lastEuler_)) {
     lastEuler_ = eulerDegrees;
     lastRotation_ = quatFromEuler(eulerDegrees);
+    lastLocalRotation_ = glm::normalize(lastRotation_);
   }
   return lastRotation_;
 }
@@ -121,7 +124,8 @@ Tween Tweens::start(Object& object, Kind kind, float duration) {
   Slot& s = slots_[index];
   s.object = &object;
   s.handle = object.handleSlot();
-  s.handleGeneration = s.handle->generation;
+  s.watchHandle = object.destroyPending();
+  if (s.watchHandle) s.handleGeneration = s.handle->generation;
   s.kind = kind;
   s.state = State::Running;
   s.duration = duration;
@@ -247,7 +251,7 @@ void Tweens::applyEnd(const Slot& s) {
     case Kind::LocalJump: o.setLocalPosition(s.to); break;
     case Kind::Scale: o.setLocalScale(s.to); break;
     case Kind::Rotate: o.setRotation(s.toRotation); break;
-    case Kind::LocalRotate: o.setLocalRotation(s.toRotation); break;
+    case Kind::LocalRotate: o.setNormalizedLocalRotation(s.toLocalRotation); break;
   }
 }
 

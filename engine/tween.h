@@ -90,7 +90,9 @@ class Tweens final : public WorldService {
   struct Slot {
     Object* object = nullptr;
     // The object's handle, to notice an object freed without being reported (a tween started
-    // from its own onDestroy): its list head is then gone with it.
+    // from its own onDestroy): its list head is then gone with it. Only a tween started on an
+    // object already on its way out can outlive the report (every other object is reported
+    // before it goes, which stops its tweens): only those look at the handle (`watchHandle`).
     HandleSlot* handle = nullptr;
     double elapsed = 0.0;
     float duration = 0.0f;
@@ -101,19 +103,24 @@ class Tweens final : public WorldService {
     std::uint32_t nextOfObject = kNone;
     Kind kind = Kind::Move;
     State state = State::Free;
+    bool watchHandle = false;
     float power = 0.0f;
     int jumps = 0;
     Vec3 from{0.0f};
     Vec3 to{0.0f};
     Quat fromRotation = kIdentityRotation;
     Quat toRotation = kIdentityRotation;
+    // A local rotate's end value as the object keeps it (toRotation normalized).
+    Quat toLocalRotation = kIdentityRotation;
     TweenCompletion completion;
   };
 
   Tween start(Object& object, Kind kind, float duration);
-  bool objectAlive(const Slot& slot) const { return slot.handle->generation == slot.handleGeneration; }
-  // quatFromEuler(eulerDegrees), remembered for the last angles asked for: components start
-  // rotates to the same angles on every step.
+  static bool objectAlive(const Slot& slot) {
+    return !slot.watchHandle || slot.handle->generation == slot.handleGeneration;
+  }
+  // quatFromEuler(eulerDegrees), remembered for the last angles asked for, with its normalized
+  // form (lastLocalRotation_): components start rotates to the same angles on every step.
   const Quat& rotationFor(const Vec3& eulerDegrees);
   static void apply(const Slot& slot, float progress);
   static void applyEnd(const Slot& slot);
@@ -131,6 +138,7 @@ class Tweens final : public WorldService {
   std::size_t running_ = 0;
   Vec3 lastEuler_{0.0f};
   Quat lastRotation_ = quatFromEuler(Vec3(0.0f));
+  Quat lastLocalRotation_ = glm::normalize(lastRotation_);
 };
 
 template <class F>

@@ -74,12 +74,13 @@ Object& World::createObject(std::string name, Object* parent) {
 void World::registerComponent(Component& c, const ComponentType& type) {
   c.type_ = &type;
   c.slot_ = handles_.acquire(static_cast<Component*>(&c));
-  if (type.hooks & kHookPhysics) physicsTicks_.push_back(&c);
-  if (type.hooks & kHookFrame) frameTicks_.push_back(&c);
+  if (type.hooks & kHookPhysics) physicsTicks_.all.push_back(&c);
+  if (type.hooks & kHookFrame) frameTicks_.all.push_back(&c);
   if (type.hooks & kHookQuit) quitHooks_.push_back(&c);
+  wakeTicks();
   c.object_->triggerHooks_ |= static_cast<std::uint8_t>(type.hooks & kHookTrigger);
-  pendingStart_.push_back(&c);
-  startsMayRun_ = true;
+  c.order_ = nextComponentOrder_++;
+  mayStart(c);
 }
 
 void World::tagChanged(Object& o, const std::string& oldTag) {
@@ -102,7 +103,7 @@ void World::awaken(Object& root) {
 void World::awaken(Component& c) {
   if (c.created_) return;
   c.created_ = true;
-  startsMayRun_ = true;
+  mayStart(c);
   c.onCreate();
 }
 
@@ -131,6 +132,7 @@ Object& World::copyTree(const Object& src, Object* parent, RefRemap& remap,
   o.localPosition_ = src.localPosition_;
   o.localRotation_ = src.localRotation_;
   o.localScale_ = src.localScale_;
+  o.localShape_ = src.localShape_;
   o.activeSelf_ = src.activeSelf_;
   o.activeInHierarchy_ = src.activeSelf_ && (parent == nullptr || parent->activeInHierarchy_);
   remap[src.slot_] = o.slot_;
@@ -256,45 +258,96 @@ void World::startServices() {
 
 void Component::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
-  if (enabled) object_->world().startsMayRun_ = true;
+  if (enabled) {
+    object_->world().mayStart(*this);
+    object_->world().wakeTicks();
+  }
   enabled_ = enabled;
   object_->touch();
 }
 
+// For the heap of start candidates: the earliest registered on top.
+bool World::registeredLater(const Component* a, const Component* b) { return a->order_ > b->order_; }
+
+void World::mayStart(Component& c) {
+  if (c.started_ || c.startQueued_) return;
+  c.startQueued_ = true;
+  startCandidates_.push_back(&c);
+  std::push_heap(startCandidates_.begin(), startCandidates_.end(), registeredLater);
+}
+
 void World::runPendingStarts() {
-  if (pendingStart_.empty() || !startsMayRun_) return;
-  startsMayRun_ = false;
-  // Components of hidden objects wait here for many steps: the list is reused, not remade.
-  std::vector<Component*>& waiting = stillWaiting_;
-  waiting.clear();
-  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
-    Component* c = pendingStart_[i];
-    const Object& o = c->object();
-    if (o.destroyPending_ || o.template_) continue;
-    if (!c->created_ || !c->enabled_ || !o.activeInHierarchy_) {
-      waiting.push_back(c);
+  if (startCandidates_.empty()) return;
+  // In registration order, as a walk over every waiting component would go. A start may make
+  // others startable: those registered later start in this round, as the walk would reach
+  // them; those earlier wait for the next round, as the walk would have passed them.
+  std::uint64_t reached = 0;
+  while (!startCandidates_.empty()) {
+    std::pop_heap(startCandidates_.begin(), startCandidates_.end(), registeredLater);
+    Component* c = startCandidates_.back();
+    startCandidates_.pop_back();
+    if (c->order_ < reached) {
+      startDeferred_.push_back(c);  // still queued
       continue;
     }
+    reached = c->order_;
+    c->startQueued_ = false;
+    const Object& o = c->object();
+    // Templates and dying objects never start; the others wait to be woken again.
+    if (o.destroyPending_ || o.template_) continue;
+    if (!c->created_ || !c->enabled_ || !o.activeInHierarchy_) continue;
     c->started_ = true;
+    wakeTicks();
     c->onStart();
   }
-  pendingStart_.swap(waiting);
+  for (Component* c : startDeferred_) {
+    startCandidates_.push_back(c);
+    std::push_heap(startCandidates_.begin(), startCandidates_.end(), registeredLater);
+  }
+  startDeferred_.clear();
 }
 
-void World::tick(std::vector<Component*>& list, void (Component::*hook)()) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (canTick(*c)) (c->*hook)();
+template <void (Component::*Hook)()>
+void World::tick(TickList& list) {
+  const std::uint64_t wakeAtStart = tickWake_;
+  if (list.builtAt != wakeAtStart) {
+    // Should something wake during the walk, some entry behind it may tick next time although
+    // it was not noted: the next walk is a full one again.
+    list.builtAt = wakeAtStart;
+    tickAll<Hook>(list, 0, true);
+    return;
   }
+  // Hooks never touch the awake places (they may add to `all`, which is read through its
+  // vector each time).
+  std::uint32_t* const awake = list.awake.data();
+  const std::size_t count = list.awake.size();
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint32_t at = awake[k];
+    Component* c = list.all[at];
+    if (!canTick(*c)) continue;  // asleep until something wakes the ticks
+    awake[kept++] = at;
+    (c->*Hook)();
+    if (tickWake_ != wakeAtStart) {
+      // Some entry not noted may tick from now on: the rest of this walk looks at every
+      // entry past this one, and the next walk at all of them.
+      tickAll<Hook>(list, at + std::size_t{1}, false);
+      return;
+    }
+  }
+  list.awake.resize(kept);
 }
 
-unsigned World::hookOf(Contact contact) {
-  switch (contact) {
-    case Contact::Enter: return kHookTriggerEnter;
-    case Contact::Stay: return kHookTriggerStay;
-    case Contact::Exit: break;
+template <void (Component::*Hook)()>
+void World::tickAll(TickList& list, std::size_t from, bool rebuild) {
+  if (rebuild) list.awake.clear();
+  // Hooks may register components (appended, not started yet): the size is read every time.
+  for (std::size_t i = from; i < list.all.size(); ++i) {
+    Component* c = list.all[i];
+    if (!canTick(*c)) continue;
+    if (rebuild) list.awake.push_back(static_cast<std::uint32_t>(i));
+    (c->*Hook)();
   }
-  return kHookTriggerExit;
 }
 
 void World::reportTrigger(Object& self, Object& other, Contact contact) {
@@ -325,7 +378,7 @@ void World::frame(float dt) {
   while (accumulator_ + 1e-6 >= step && steps < config_.maxFixedSteps) {
     inFixedStep_ = true;
     runPendingStarts();
-    tick(physicsTicks_, &Component::onPhysics);
+    tick<&Component::onPhysics>(physicsTicks_);
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->fixedStep(config_.fixedStep);
     inFixedStep_ = false;
     accumulator_ -= step;
@@ -337,7 +390,7 @@ void World::frame(float dt) {
   if (accumulator_ < 0.0) accumulator_ = 0.0;
 
   runPendingStarts();
-  tick(frameTicks_, &Component::onFrame);
+  tick<&Component::onFrame>(frameTicks_);
   for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->frameStep(dt);
 
   destroyNow();
@@ -348,7 +401,10 @@ void World::frame(float dt) {
 void World::quit() {
   if (quitting_) return;
   quitting_ = true;
-  tick(quitHooks_, &Component::onQuit);
+  for (std::size_t i = 0; i < quitHooks_.size(); ++i) {
+    Component* c = quitHooks_[i];
+    if (canTick(*c)) c->onQuit();
+  }
   store_->commit();
   log_->flush();
 }
@@ -392,10 +448,13 @@ void World::destroyNow() {
     const auto dead = [&deadObjects](const Object* o) {
       return std::binary_search(deadObjects.begin(), deadObjects.end(), o, std::less<>());
     };
-    std::erase_if(physicsTicks_, gone);
-    std::erase_if(frameTicks_, gone);
+    std::erase_if(physicsTicks_.all, gone);
+    std::erase_if(frameTicks_.all, gone);
+    wakeTicks();  // the places in the lists moved
     std::erase_if(quitHooks_, gone);
-    std::erase_if(pendingStart_, gone);
+    if (std::erase_if(startCandidates_, gone) != 0) {
+      std::make_heap(startCandidates_.begin(), startCandidates_.end(), registeredLater);
+    }
     std::erase_if(touched_, dead);
 
     for (Object* o : queue) {

@@ -200,7 +200,14 @@ class World {
   enum class Contact { Enter, Stay, Exit };
   void reportTrigger(Object& self, Object& other, Contact contact);
   /// The hook (kHookTriggerEnter, ...) that a report of this kind calls.
-  static unsigned hookOf(Contact contact);
+  static unsigned hookOf(Contact contact) {
+    switch (contact) {
+      case Contact::Enter: return kHookTriggerEnter;
+      case Contact::Stay: return kHookTriggerStay;
+      case Contact::Exit: break;
+    }
+    return kHookTriggerExit;
+  }
 
   HandleTable& handles() { return handles_; }
 
@@ -224,7 +231,25 @@ class World {
   void rememberService(std::size_t index, WorldService& service) const;
   void runPendingStarts();
   void startServices();
-  void tick(std::vector<Component*>& list, void (Component::*hook)());
+  // The components of one kind of tick, in the order they were registered. Most of them cannot
+  // tick on most frames (templates, components of objects never shown, hidden ones), and
+  // reading each one and its object every frame misses the cache. A walk therefore keeps the
+  // places of those that could tick (`awake`), and the next walk visits only those, for as
+  // long as nothing could have made another one able to tick: a component registered,
+  // started or enabled, an object becoming active in the hierarchy, the lists compacted
+  // (wakeTicks). Nothing else turns canTick from false to true: a template or a destroyed
+  // object stays so. Each visit still asks canTick, as a walk over everything would.
+  struct TickList {
+    std::vector<Component*> all;
+    std::vector<std::uint32_t> awake;  // places in `all`, ascending
+    std::uint64_t builtAt = ~std::uint64_t{0};  // tickWake_ when `awake` was built
+  };
+  void wakeTicks() { ++tickWake_; }
+  template <void (Component::*Hook)()>
+  void tick(TickList& list);
+  // The walk over every entry of `list` from `from` on; with `rebuild`, notes the awake ones.
+  template <void (Component::*Hook)()>
+  void tickAll(TickList& list, std::size_t from, bool rebuild);
   Object& copyTree(const Object& original, Object* parent, RefRemap& remap,
                    std::vector<Component*>& made);
   void collectDestroyed(Object& object, std::vector<Object*>& out);
@@ -254,14 +279,20 @@ class World {
   std::uint64_t nextSerial_ = 1;
   std::uint64_t hierarchyVersion_ = 0;
 
-  std::vector<Component*> pendingStart_;
-  std::vector<Component*> stillWaiting_;
-  // Set when a waiting component may have become startable (added, created, enabled, its
-  // object activated); until then the pending starts are not walked again.
-  bool startsMayRun_ = false;
-  std::vector<Component*> physicsTicks_;
-  std::vector<Component*> frameTicks_;
+  // Components not started that may have become startable since they were last looked at:
+  // registered, created, enabled, or their object became active in the hierarchy. Nothing
+  // else makes a waiting component startable (a destroyed or template object stays so), so
+  // the pending starts look at these alone, and components of hidden objects cost nothing
+  // while they wait. A heap on the registration order, the order they start in.
+  std::vector<Component*> startCandidates_;
+  std::vector<Component*> startDeferred_;
+  std::uint64_t nextComponentOrder_ = 0;
+  void mayStart(Component& c);
+  static bool registeredLater(const Component* a, const Component* b);
+  TickList physicsTicks_;
+  TickList frameTicks_;
   std::vector<Component*> quitHooks_;
+  std::uint64_t tickWake_ = 0;
   std::vector<Object*> destroyQueue_;
   std::uint64_t activationVersion_ = 0;
   std::vector<Object*> touched_;  // watched objects changed since physics last looked

@@ -211,6 +211,215 @@ TEST(Lifecycle, ANewcomerStartsAfterWaitingComponentsAheadOfItWereDestroyed) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "late:start"), 1);
 }
 
+// Notes its start and ticks, and runs what it is given when it starts.
+struct Starter : Component {
+  static constexpr std::string_view kTypeName = "Starter";
+  template <class V>
+  void fields(V&) {}
+  std::string label;
+  std::vector<std::string>* journal = nullptr;
+  std::function<void()> atStart;
+  void onStart() override {
+    journal->push_back(label + ":start");
+    if (atStart) atStart();
+  }
+  void onPhysics() override { journal->push_back(label + ":physics"); }
+  void onFrame() override { journal->push_back(label + ":frame"); }
+};
+
+// A start may make waiting components startable. Starts go in registration order: one
+// registered later starts in the same round (before the physics ticks), one registered
+// earlier in the next round (before the frame ticks), as a walk over every waiting
+// component in that order would have it.
+TEST(Lifecycle, ComponentsWokenByAStartStartInRegistrationOrder) {
+  struct Case {
+    const char* name;
+    // b and c wait (b registered before a, c after it); this is what a's start does.
+    std::function<void(World&, Object& bObject, Starter& b, Starter& c)> atStart;
+    std::vector<std::string> journal;
+  };
+  const std::vector<Case> cases = {
+      {"wakes a later one",
+       [](World&, Object&, Starter&, Starter& c) { c.setEnabled(true); },
+       {"a:start", "c:start", "a:physics", "c:physics", "a:frame", "c:frame"}},
+      {"wakes an earlier one",
+       [](World&, Object&, Starter& b, Starter&) { b.setEnabled(true); },
+       {"a:start", "a:physics", "b:start", "b:frame", "a:frame"}},
+      {"shows an earlier one",
+       [](World&, Object& bObject, Starter&, Starter&) { bObject.setActive(true); },
+       {"a:start", "a:physics", "b:start", "b:frame", "a:frame"}},
+      {"wakes both",
+       [](World&, Object&, Starter& b, Starter& c) {
+         c.setEnabled(true);
+         b.setEnabled(true);
+       },
+       {"a:start", "c:start", "a:physics", "c:physics", "b:start", "b:frame", "a:frame",
+        "c:frame"}},
+      {"wakes an earlier one and destroys it",
+       [](World& w, Object& bObject, Starter& b, Starter&) {
+         b.setEnabled(true);
+         w.destroy(bObject);
+       },
+       {"a:start", "a:physics", "a:frame"}},
+      {"makes a newcomer",
+       [](World& w, Object&, Starter& b, Starter&) {
+         Starter& d = w.createObject("d").addComponent<Starter>();
+         d.label = "d";
+         d.journal = b.journal;
+       },
+       {"a:start", "d:start", "a:physics", "d:physics", "a:frame", "d:frame"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> journal;
+    World world;
+    const auto make = [&](const std::string& name) -> Starter& {
+      Starter& s = world.createObject(name).addComponent<Starter>();
+      s.label = name;
+      s.journal = &journal;
+      return s;
+    };
+    Starter& b = make("b");
+    if (std::string_view(k.name) == "shows an earlier one") {
+      b.object().setActive(false);
+    } else {
+      b.setEnabled(false);
+    }
+    world.frame(0.02f);
+    Object& aObject = world.createObject("a");
+    aObject.setActive(false);
+    Starter& a = aObject.addComponent<Starter>();
+    a.label = "a";
+    a.journal = &journal;
+    Starter& c = make("c");
+    c.setEnabled(false);
+    world.frame(0.02f);
+    EXPECT_TRUE(journal.empty());
+    a.atStart = [&] { k.atStart(world, b.object(), b, c); };
+    aObject.setActive(true);
+    world.frame(0.02f);
+    EXPECT_EQ(journal, k.journal);
+  }
+}
+
+// Runs what it is given in its frame tick, after noting the tick.
+struct Actor : Component {
+  static constexpr std::string_view kTypeName = "Actor";
+  template <class V>
+  void fields(V&) {}
+  std::string label;
+  std::vector<std::string>* journal = nullptr;
+  std::function<void()> action;
+  void onFrame() override {
+    journal->push_back(label);
+    if (action) action();
+  }
+};
+
+// Ticks skip components that could not tick at the last look until something may have made
+// one able to: whatever switches a component on, before a frame or during the walk, has it
+// tick where a walk over every component would reach it.
+TEST(Loop, ComponentsSwitchedOnTickWhereTheWalkReachesThem) {
+  struct Case {
+    const char* name;
+    // Puts some of a, b, c to sleep and gives them what to do in the frames after.
+    std::function<void(World&, std::vector<Object*>&, std::vector<Actor*>&)> arrange;
+    std::vector<std::string> next;   // the frame right after arrange
+    std::vector<std::string> later;  // the one after
+  };
+  // Each arrangement runs a frame after putting components to sleep, so that the walk that
+  // follows goes by what that frame noted.
+  const std::vector<Case> cases = {
+      {"nothing changes", [](World&, auto&, auto&) {}, {"a", "b", "c"}, {"a", "b", "c"}},
+      {"an earlier tick shows a hidden one",
+       [](World& w, auto& o, auto& c) {
+         o[2]->setActive(false);
+         w.frame(0.02f);
+         c[0]->action = [&o] { o[2]->setActive(true); };
+       },
+       {"a", "b", "c"}, {"a", "b", "c"}},
+      {"an earlier tick enables a disabled one",
+       [](World& w, auto&, auto& c) {
+         c[2]->setEnabled(false);
+         w.frame(0.02f);
+         c[0]->action = [&c] { c[2]->setEnabled(true); };
+       },
+       {"a", "b", "c"}, {"a", "b", "c"}},
+      {"a later tick enables an earlier one",
+       [](World& w, auto&, auto& c) {
+         c[0]->setEnabled(false);
+         w.frame(0.02f);
+         c[2]->action = [&c] { c[0]->setEnabled(true); };
+       },
+       {"b", "c"}, {"a", "b", "c"}},
+      {"a tick shows one ahead and hides the next",
+       [](World& w, auto& o, auto& c) {
+         o[1]->setActive(false);
+         w.frame(0.02f);
+         c[0]->action = [&o] {
+           o[1]->setActive(true);
+           o[2]->setActive(false);
+         };
+       },
+       {"a", "b"}, {"a", "b"}},
+      {"a tick disables one ahead",
+       [](World&, auto&, auto& c) { c[0]->action = [&c] { c[1]->setEnabled(false); }; },
+       {"a", "c"}, {"a", "c"}},
+      {"the parent of a hidden one is shown again between frames",
+       [](World& w, auto& o, auto&) {
+         Object& parent = w.createObject("parent");
+         o[1]->setParent(&parent);
+         parent.setActive(false);
+         w.frame(0.02f);
+         w.frame(0.02f);
+         parent.setActive(true);
+       },
+       {"a", "b", "c"}, {"a", "b", "c"}},
+      {"one asleep is destroyed and the others keep ticking",
+       [](World& w, auto& o, auto&) {
+         o[1]->setActive(false);
+         w.frame(0.02f);
+         w.destroy(*o[1]);
+         w.frame(0.02f);
+         o[0]->setActive(false);
+         w.frame(0.02f);
+         o[0]->setActive(true);
+       },
+       {"a", "c"}, {"a", "c"}},
+      {"a newcomer made by a tick starts and ticks from the next frame",
+       [](World& w, auto&, auto& c) {
+         c[1]->action = [&w, &c] {
+           c[1]->action = nullptr;
+           Actor& d = w.createObject("d").addComponent<Actor>();
+           d.label = "d";
+           d.journal = c[1]->journal;
+         };
+       },
+       {"a", "b", "c"}, {"a", "b", "c", "d"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> journal;
+    World world;
+    std::vector<Object*> objects;
+    std::vector<Actor*> actors;
+    for (const char* name : {"a", "b", "c"}) {
+      objects.push_back(&world.createObject(name));
+      actors.push_back(&objects.back()->addComponent<Actor>());
+      actors.back()->label = name;
+      actors.back()->journal = &journal;
+    }
+    for (int i = 0; i < 3; ++i) world.frame(0.02f);
+    k.arrange(world, objects, actors);
+    journal.clear();
+    world.frame(0.02f);
+    EXPECT_EQ(journal, k.next);
+    journal.clear();
+    world.frame(0.02f);
+    EXPECT_EQ(journal, k.later);
+  }
+}
+
 TEST(Loop, FixedStepsFollowTheAccumulatedTime) {
   std::vector<std::string> journal;
   World world;

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -668,31 +669,44 @@ TEST(TransformPointBits, PlainLevelsGiveTheFormulasBitsForEveryPoint) {
       Vec3(0), Vec3(-0.0f), Vec3(-0.0f, 0, 0), Vec3(1, -0.0f, 2), Vec3(0.3f, -1.25f, 2),
       Vec3(1e30f, -1e-30f, 7), Vec3(inf, 0, 1), Vec3(-inf, -0.0f, 0), Vec3(nan, 1, 0),
   };
+  // Each level is reached through another one set before it (the walks go by what the
+  // object noted of its last rotation and scale), and copied (copies note it as well).
+  constexpr std::size_t kLevels = std::size(levels);
   World world;
-  for (const Level& top : levels) {
-    for (const Level& below : levels) {
+  for (std::size_t t = 0; t < kLevels; ++t) {
+    for (std::size_t u = 0; u < kLevels; ++u) {
+      const Level& top = levels[t];
+      const Level& below = levels[u];
       Object& a = world.createObject("a");
       Object& b = world.createObject("b", &a);
-      for (auto [o, l] : {std::pair{&a, &top}, std::pair{&b, &below}}) {
-        o->setLocalPosition(l->position);
-        o->setLocalRotation(l->rotation);
-        o->setLocalScale(l->scale);
+      for (auto [o, l, before] : {std::tuple{&a, &top, &levels[(t + 4) % kLevels]},
+                                  std::tuple{&b, &below, &levels[(u + 5) % kLevels]}}) {
+        for (const Level* set : {before, l}) {
+          o->setLocalPosition(set->position);
+          o->setLocalRotation(set->rotation);
+          o->setLocalScale(set->scale);
+        }
       }
-      for (const Vec3& p : points) {
-        SCOPED_TRACE(std::string(top.name) + " > " + below.name + ", point (" +
-                     std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")");
-        const Vec3 there = b.transformPoint(p);
-        const Vec3 wantThere = walkPoint(b, p);
-        EXPECT_TRUE(sameBits(there, wantThere))
-            << there.x << " " << there.y << " " << there.z << " want " << wantThere.x << " "
-            << wantThere.y << " " << wantThere.z;
-        const Vec3 back = b.inverseTransformPoint(p);
-        const Vec3 wantBack = walkInversePoint(b, p);
-        EXPECT_TRUE(sameBits(back, wantBack))
-            << back.x << " " << back.y << " " << back.z << " want " << wantBack.x << " "
-            << wantBack.y << " " << wantBack.z;
+      Object& copy = world.instantiate(a, nullptr);
+      for (const Object* leaf : {&b, copy.child(0)}) {
+        for (const Vec3& p : points) {
+          SCOPED_TRACE(std::string(top.name) + " > " + below.name + (leaf == &b ? "" : ", copied") +
+                       ", point (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+                       std::to_string(p.z) + ")");
+          const Vec3 there = leaf->transformPoint(p);
+          const Vec3 wantThere = walkPoint(*leaf, p);
+          EXPECT_TRUE(sameBits(there, wantThere))
+              << there.x << " " << there.y << " " << there.z << " want " << wantThere.x << " "
+              << wantThere.y << " " << wantThere.z;
+          const Vec3 back = leaf->inverseTransformPoint(p);
+          const Vec3 wantBack = walkInversePoint(*leaf, p);
+          EXPECT_TRUE(sameBits(back, wantBack))
+              << back.x << " " << back.y << " " << back.z << " want " << wantBack.x << " "
+              << wantBack.y << " " << wantBack.z;
+        }
       }
       world.destroy(a);
+      world.destroy(copy);
       world.frame(0.02f);
     }
   }
