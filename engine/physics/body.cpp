@@ -7,7 +7,7 @@ namespace engine {
 // Navigation sets every walker's velocity every frame, so the service is kept rather than
 // looked up.
 Vec3 Body::velocity() const {
-  if (proxy_ >= 0) {
+  if (simulated_ && proxy_ >= 0) {
     if (const auto simulated = physics_->simulatedVelocity(proxy_)) return *simulated;
   }
   return velocity_;
@@ -15,7 +15,7 @@ Vec3 Body::velocity() const {
 
 void Body::setVelocity(const Vec3& v) {
   velocity_ = v;
-  if (proxy_ >= 0) physics_->setSimulatedVelocity(proxy_, v);
+  if (simulated_ && proxy_ >= 0) physics_->setSimulatedVelocity(proxy_, v);
 }
 
 void Body::onCreate() {

@@ -48,10 +48,14 @@ class Body : public Component {
 
   int proxy() const { return proxy_; }
   void setProxy(int proxy) { proxy_ = proxy; }
+  /// Physics says whether it integrates the body now (dynamic and taking part); the velocity
+  /// is then the simulation's. Kinematic bodies never ask physics for theirs.
+  void setSimulated(bool simulated) { simulated_ = simulated; }
 
  private:
   Vec3 velocity_{0.0f};
   int proxy_ = -1;
+  bool simulated_ = false;
   // The service that gave the proxy; it takes the proxy back (-1) when it goes first.
   class Physics* physics_ = nullptr;
 };

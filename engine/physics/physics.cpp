@@ -215,6 +215,7 @@ struct Physics::Impl {
       b.body->setVelocity(fromBt(b.rigid->getLinearVelocity()));
       bullet.remove(*b.rigid);
       b.inWorld = false;
+      b.body->setSimulated(false);
     }
     b.dynamic = dynamic;
     b.rebuild = true;
@@ -477,6 +478,7 @@ struct Physics::Impl {
       pushBodyTransform(b);
       bullet.add(*b.rigid, b.info);
       b.inWorld = true;
+      b.body->setSimulated(true);
     } else if (reshape) {
       pushBodyTransform(b);
       bullet.add(*b.rigid, b.info);
@@ -610,7 +612,10 @@ Physics::Physics(World& world) : impl_(std::make_unique<Impl>(world)) {}
 // for it again.
 Physics::~Physics() {
   for (const auto& b : impl_->bodies) {
-    if (b) b->body->setProxy(-1);
+    if (b) {
+      b->body->setProxy(-1);
+      b->body->setSimulated(false);
+    }
   }
   for (const auto& r : impl_->volumes) {
     if (r) r->volume->setProxy(-1);
@@ -690,6 +695,7 @@ void Physics::removeBody(Body& body) {
   }
   m.bodies[static_cast<std::size_t>(id)].reset();
   m.freeBodies.push_back(id);
+  body.setSimulated(false);
   body.setProxy(-1);
 }
 
