@@ -208,7 +208,7 @@ struct Physics::Impl {
     pairs.forget(id);
   }
 
-  void syncBodyState(BodyRecord& b) {
+  void syncBodyState(BodyRecord& b, int id) {
     const bool dynamic = takesPart(*b.body) && !b.body->isKinematic;
     if (dynamic == b.dynamic) return;
     if (!dynamic && b.inWorld) {
@@ -218,8 +218,14 @@ struct Physics::Impl {
       b.body->setSimulated(false);
     }
     b.dynamic = dynamic;
+    const auto at = std::lower_bound(dynamicBodies.begin(), dynamicBodies.end(), id);
+    if (dynamic) {
+      dynamicBodies.insert(at, id);
+    } else {
+      dynamicBodies.erase(at);
+    }
     b.rebuild = true;
-    for (const int id : b.volumes) enqueue(id);
+    for (const int volume : b.volumes) enqueue(volume);
   }
 
   // What a step has to do for a volume whose object changed. Same: it can only come out of
@@ -575,19 +581,15 @@ struct Physics::Impl {
   }
 
   void step(float dt) {
-    for (auto& b : bodies) {
-      if (b) syncBodyState(*b);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      if (bodies[i]) syncBodyState(*bodies[i], static_cast<int>(i));
     }
     takeChanges();
     walkVolumes();
-    for (auto& b : bodies) {
-      if (b) syncBody(*b, dt);
-    }
+    for (const int id : dynamicBodies) syncBody(*bodyAt(id), dt);
     pairs.beginStep();
     bullet.step(dt, pairs);
-    for (auto& b : bodies) {
-      if (b) writeBack(*b);
-    }
+    for (const int id : dynamicBodies) writeBack(*bodyAt(id));
     dispatch(pairs.finishStep());
   }
 
@@ -598,6 +600,8 @@ struct Physics::Impl {
   std::vector<int> freeVolumes;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<int> freeBodies;
+  // The dynamic ones among them, the only ones physics moves, in the order of their proxies.
+  std::vector<int> dynamicBodies;
   std::uint64_t bodiesEpoch = 1;  // counts bodies made and removed
   std::uint64_t walkedEpoch = 0;  // bodiesEpoch when every volume was last looked at
   std::vector<int> queue;         // volumes the next step looks at
@@ -693,6 +697,7 @@ void Physics::removeBody(Body& body) {
       r.chain.clear();
     }
   }
+  std::erase(m.dynamicBodies, id);
   m.bodies[static_cast<std::size_t>(id)].reset();
   m.freeBodies.push_back(id);
   body.setSimulated(false);
