@@ -31,9 +31,12 @@ void BedelOdendiScripti::onStart() {
 
 void BedelOdendiScripti::onFrame() {
   const GameController* game = GameController::instance;
-  if (game == nullptr || !game->isContinue || !_bedelTexti || _bedelTexti->text() != kPaidOff) return;
+  if (game == nullptr || !game->isContinue) return;
+  // A zone bought before is done with; most are, late in the game, and the flag is cheaper to
+  // read than the label.
   engine::Store& store = world().store();
   if (bought_.get(store) != 0) return;
+  if (!_bedelTexti || _bedelTexti->text() != kPaidOff) return;
   bought_.set(store, 1);
   if (engine::Object* bought = object().child(0)) {
     bought->setActive(true);
