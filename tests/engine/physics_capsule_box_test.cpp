@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/physics/capsule_box.h"
+#include "tests/engine/bullet_pair.h"
 
 namespace engine {
 namespace {
@@ -28,34 +29,19 @@ class ContactOracle {
 
   std::optional<Contact> contact(const btCollisionShape& a, const btTransform& ta,
                                  const btCollisionShape& b, const btTransform& tb) {
-    btCollisionObject oa;
-    btCollisionObject ob;
-    oa.setCollisionShape(const_cast<btCollisionShape*>(&a));
-    ob.setCollisionShape(const_cast<btCollisionShape*>(&b));
-    oa.setWorldTransform(ta);
-    ob.setWorldTransform(tb);
-    const btCollisionObjectWrapper wa(nullptr, &a, &oa, ta, -1, -1);
-    const btCollisionObjectWrapper wb(nullptr, &b, &ob, tb, -1, -1);
-    btCollisionAlgorithm* algorithm =
-        dispatcher_.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-    btManifoldResult result(&wa, &wb);
-    btDispatcherInfo info;
-    algorithm->processCollision(&wa, &wb, info, &result);
-    btManifoldArray manifolds;
-    algorithm->getAllContactManifolds(manifolds);
     std::optional<Contact> deepest;
-    for (int i = 0; i < manifolds.size(); ++i) {
-      const bool swapped = manifolds[i]->getBody0() != &oa;
-      for (int k = 0; k < manifolds[i]->getNumContacts(); ++k) {
-        const btManifoldPoint& p = manifolds[i]->getContactPoint(k);
-        if (deepest && deepest->distance <= p.getDistance()) continue;
-        // The manifold's B is the pair's second body unless it was made the other way round.
-        deepest = swapped ? Contact{-p.m_normalWorldOnB, p.getPositionWorldOnA(), p.getDistance()}
+    test::forEachManifold(
+        dispatcher_, a, ta, b, tb, [&](const btPersistentManifold& m, const btCollisionObject& oa) {
+          const bool swapped = m.getBody0() != &oa;
+          for (int k = 0; k < m.getNumContacts(); ++k) {
+            const btManifoldPoint& p = m.getContactPoint(k);
+            if (deepest && deepest->distance <= p.getDistance()) continue;
+            // The manifold's B is the pair's second body unless it was made the other way.
+            deepest = swapped
+                          ? Contact{-p.m_normalWorldOnB, p.getPositionWorldOnA(), p.getDistance()}
                           : Contact{p.m_normalWorldOnB, p.getPositionWorldOnB(), p.getDistance()};
-      }
-    }
-    algorithm->~btCollisionAlgorithm();
-    dispatcher_.freeCollisionAlgorithm(algorithm);
+          }
+        });
     return deepest;
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/physics/overlap.h"
+#include "tests/engine/bullet_pair.h"
 
 namespace engine {
 namespace {
@@ -24,29 +25,13 @@ class BulletOracle {
 
   bool overlap(const btCollisionShape& a, const btTransform& ta, const btCollisionShape& b,
                const btTransform& tb) {
-    btCollisionObject oa;
-    btCollisionObject ob;
-    oa.setCollisionShape(const_cast<btCollisionShape*>(&a));
-    ob.setCollisionShape(const_cast<btCollisionShape*>(&b));
-    oa.setWorldTransform(ta);
-    ob.setWorldTransform(tb);
-    const btCollisionObjectWrapper wa(nullptr, &a, &oa, ta, -1, -1);
-    const btCollisionObjectWrapper wb(nullptr, &b, &ob, tb, -1, -1);
-    btCollisionAlgorithm* algorithm =
-        dispatcher_.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-    btManifoldResult result(&wa, &wb);
-    btDispatcherInfo info;
-    algorithm->processCollision(&wa, &wb, info, &result);
-    btManifoldArray manifolds;
-    algorithm->getAllContactManifolds(manifolds);
     bool hit = false;
-    for (int i = 0; i < manifolds.size(); ++i) {
-      for (int k = 0; k < manifolds[i]->getNumContacts(); ++k) {
-        if (manifolds[i]->getContactPoint(k).getDistance() < 0) hit = true;
-      }
-    }
-    algorithm->~btCollisionAlgorithm();
-    dispatcher_.freeCollisionAlgorithm(algorithm);
+    test::forEachManifold(dispatcher_, a, ta, b, tb,
+                          [&](const btPersistentManifold& m, const btCollisionObject&) {
+                            for (int k = 0; k < m.getNumContacts(); ++k) {
+                              if (m.getContactPoint(k).getDistance() < 0) hit = true;
+                            }
+                          });
     return hit;
   }
 
