@@ -20,7 +20,7 @@ class TriggerGrid {
   /// Edge of a grid cell, in world units.
   static constexpr float kCell = 4.0f;
   /// How far content may move inside its box before the box is renewed.
-  static constexpr float kMargin = 0.25f;
+  static constexpr float kMargin = 0.5f;
 
   TriggerGrid();
 

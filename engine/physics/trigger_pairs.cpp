@@ -27,15 +27,18 @@ void TriggerPairs::overlap(const PairEnd& a, const PairEnd& b) {
 }
 
 const std::vector<TriggerReport>& TriggerPairs::finishStep() {
-  // The backend lists its overlaps in this order already, as a rule.
+  // The backend lists its overlaps in this order already, each pair once, as a rule: one
+  // pass sees that, and only another list is sorted and rid of repeats.
   const auto less = [](const Pair& a, const Pair& b) { return before(a, b); };
-  if (!std::is_sorted(current_.begin(), current_.end(), less)) {
+  if (std::adjacent_find(current_.begin(), current_.end(), [](const Pair& a, const Pair& b) {
+        return !before(a, b);
+      }) != current_.end()) {
     std::sort(current_.begin(), current_.end(), less);
+    current_.erase(
+        std::unique(current_.begin(), current_.end(),
+                    [](const Pair& a, const Pair& b) { return !before(a, b) && !before(b, a); }),
+        current_.end());
   }
-  current_.erase(
-      std::unique(current_.begin(), current_.end(),
-                  [](const Pair& a, const Pair& b) { return !before(a, b) && !before(b, a); }),
-      current_.end());
   reports_.clear();
   std::size_t i = 0;
   std::size_t j = 0;
