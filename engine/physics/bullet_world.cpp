@@ -108,6 +108,14 @@ void BulletWorld::remove(btCollisionObject& collider) {
   leaveTriggers(*static_cast<ColliderInfo*>(collider.getUserPointer()));
 }
 
+void BulletWorld::setShape(btRigidBody& body, btCollisionShape& shape) {
+  if (body.getCollisionShape() == &shape) return;
+  if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+    world_->getPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+  }
+  body.setCollisionShape(&shape);
+}
+
 // A collider joins the trigger grid when some pair of it can report: a solid volume that
 // meets only solids, or a volume that never reports, stays out.
 void BulletWorld::joinTriggers(btCollisionObject& collider, ColliderInfo& info) {

@@ -72,6 +72,9 @@ class BulletWorld {
   void add(btCollisionObject& collider, ColliderInfo& info);
   /// Adds a dynamic body; `info` must outlive its stay in the world.
   void add(btRigidBody& body, ColliderInfo& info);
+  /// Gives a body another collision shape, in the world or not. The collision algorithms of
+  /// its pairs, made for the old shape, go; the next step makes them for the new one.
+  void setShape(btRigidBody& body, btCollisionShape& shape);
   /// Removes a collider or body; its pairs go with it.
   void remove(btCollisionObject& collider);
   /// Refreshes the bounds of a static or kinematic collider whose transform or shape changed.

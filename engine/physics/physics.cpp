@@ -202,6 +202,10 @@ struct Physics::Impl {
       BodyRecord& b = *bodyAt(r.body);
       b.compound.removeChildShape(r.shape.get());
       b.rebuild = true;
+      // The shape may go with its record before the next step reshapes the body.
+      if (b.rigid && b.rigid->getCollisionShape() == r.shape.get()) {
+        bullet.setShape(*b.rigid, b.compound);
+      }
     }
     r.place = Place::Out;
     r.chain.clear();
@@ -419,6 +423,14 @@ struct Physics::Impl {
     b.rebuild = false;
   }
 
+  // A body of one solid volume collides as that volume's shape: its compound holds the one
+  // shape at the centre of mass, exactly where the body is, and would only add a level to
+  // every contact test. The compound still gives the mass its inertia.
+  static btCollisionShape* collisionShapeOf(BodyRecord& b) {
+    if (b.compound.getNumChildShapes() == 1) return b.compound.getChildShape(0);
+    return &b.compound;
+  }
+
   void applyBodySettings(BodyRecord& b, float dt) {
     const Body& body = *b.body;
     btRigidBody& rigid = *b.rigid;
@@ -478,6 +490,8 @@ struct Physics::Impl {
                                                         &b.compound);
       b.rigid = std::make_unique<btRigidBody>(ci);
     }
+    // Out of the world while it is reshaped, so no pair keeps an algorithm for the old shape.
+    if (reshape) b.rigid->setCollisionShape(collisionShapeOf(b));
     applyBodySettings(b, dt);
     if (!b.inWorld) {
       b.rigid->setLinearVelocity(toBt(b.body->velocity()));

@@ -790,6 +790,30 @@ TEST_F(DynamicBody, ItsTriggerVolumeFollowsIt) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "Player enter PayZone"), journal.end());
 }
 
+// A body of one solid volume collides as that volume's shape; taking the volume away,
+// bringing it back or adding a second one reshapes the body between steps.
+TEST_F(DynamicBody, KeepsRestingAsItsSolidVolumesComeAndGo) {
+  run(40);
+  ASSERT_NEAR(player.position().y, 1.0f, 0.03f);
+  auto* capsule = player.getComponent<Volume>();
+  capsule->setEnabled(false);  // nothing solid left: it falls into the floor
+  run(5);
+  EXPECT_LT(player.position().y, 0.99f);
+  player.setPosition(Vec3(0, 1.5f, 0));
+  capsule->setEnabled(true);
+  run(40);
+  EXPECT_NEAR(player.position().y, 1.0f, 0.03f);
+  // A box beside the capsule: the two make one body that rests on the lower of them.
+  Volume& box = addVolume(player, {Shape::Box, Vec3(0.5f), false});
+  box.setCenter(Vec3(0, -0.25f, 0));
+  run(40);
+  EXPECT_NEAR(player.position().y, 1.0f, 0.03f);
+  EXPECT_NEAR(player.position().x, 0.0f, 1e-3f);
+  capsule->setEnabled(false);  // the box alone: its bottom is 0.5 below the object
+  run(40);
+  EXPECT_NEAR(player.position().y, 0.5f, 0.03f);
+}
+
 TEST(KinematicBody, ReportsTheVelocityLastSetAndDoesNotMove) {
   World world;
   Object& agent = makeVolume(world, "Agent", Vec3(1, 0, 0), {Shape::Capsule, Vec3(1, 2, 1), false});
