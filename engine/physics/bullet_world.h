@@ -98,6 +98,7 @@ class BulletWorld {
 
  private:
   class Filter;
+  class DynamicsWorld;
 
   void joinTriggers(btCollisionObject& collider, ColliderInfo& info);
   void leaveTriggers(ColliderInfo& info);
