@@ -80,6 +80,9 @@ BulletWorld::BulletWorld()
   capsuleBox_.registerWith(*dispatcher_);
   world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  // A moving body's box in the broadphase reaches ahead of it by its own half size, so that
+  // walking renews it every few steps, not on every one.
+  broadphase_->m_prediction = 1.0f;
 }
 
 BulletWorld::~BulletWorld() {
