@@ -456,6 +456,11 @@ struct Physics::Impl {
     rigid.setAngularFactor(btVector3(body.freezeRotationX ? 0.0f : 1.0f,
                                      body.freezeRotationY ? 0.0f : 1.0f,
                                      body.freezeRotationZ ? 0.0f : 1.0f));
+    // A body that cannot turn has no spin for the gyroscopic term to act on; the solver
+    // would still work it out on every step.
+    const bool turns = !(body.freezeRotationX && body.freezeRotationY && body.freezeRotationZ);
+    rigid.setFlags(turns ? rigid.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                         : rigid.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     // Drag slows as v / (1 + drag * dt) per step; Bullet scales by (1 - damping)^dt.
     const float damping =
         body.drag > 0.0f ? 1.0f - std::pow(1.0f + body.drag * dt, -1.0f / dt) : 0.0f;
