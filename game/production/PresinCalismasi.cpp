@@ -87,15 +87,15 @@ void PresinCalismasi::scanOutput() {
 }
 
 void PresinCalismasi::takeInputs() {
-  engine::Object& carrier = object();
-  engine::Tweens& tweens = world().tweens();
-  const engine::Ref<PresinCalismasi> self = this;
-
   engine::Object* first = lastSlotHoldingItem(_girisSirasi);
   if (first == nullptr) {
     if (!_girisSirasi.empty()) setAnimationRunning(false);
     return;
   }
+
+  engine::Object& carrier = object();
+  engine::Tweens& tweens = world().tweens();
+  const engine::Ref<PresinCalismasi> self = this;
 
   if (!_ikiliIhtiyacVar) {
     engine::Object& item = *first->child(0);
