@@ -107,12 +107,24 @@ void MakineGirisStackAlanlariKontrol::ListeDuzenleme() {
   for (int i = 0; i < static_cast<int>(_girisSirasi1.size()); ++i) {
     const engine::Object* slot = _girisSirasi1[i].get();
     if (!holdsExactlyOne(slot)) {
-      store.setInt(keys::inputAreaSlot(_makineAdi, i), -1);
+      store.setInt(slotKey(i), -1);
       continue;
     }
     const int t = templateIndexOf(*slot->child(0));
-    if (t >= 0) store.setInt(keys::inputAreaSlot(_makineAdi, i), t);
+    if (t >= 0) store.setInt(slotKey(i), t);
   }
+}
+
+// Every enter and leave of the area writes all its slot keys: they are made once per prefix.
+const std::string& MakineGirisStackAlanlariKontrol::slotKey(int i) {
+  if (slotKeysPrefix_ != _makineAdi) {
+    slotKeysPrefix_ = _makineAdi;
+    slotKeys_.clear();
+  }
+  while (static_cast<int>(slotKeys_.size()) <= i) {
+    slotKeys_.push_back(keys::inputAreaSlot(_makineAdi, static_cast<int>(slotKeys_.size())));
+  }
+  return slotKeys_[static_cast<std::size_t>(i)];
 }
 
 int MakineGirisStackAlanlariKontrol::templateIndexOf(const engine::Object& item) const {

@@ -75,6 +75,8 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
   int templateIndexOf(const engine::Object& item) const;
   /// Shows `count` followed by "/10" on `_adetText`.
   void writeCount(std::size_t count);
+  /// The store key of slot `i`: `_makineAdi` followed by `i` in decimal.
+  const std::string& slotKey(int i);
 
   // The items of the slots holding exactly one, in slot order, as last found; they change
   // only with the tree.
@@ -89,6 +91,9 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
     std::uint32_t version = 0;
   };
   WrittenCount written_;
+  // Slot keys by index, made for the prefix `slotKeysPrefix_`.
+  std::string slotKeysPrefix_;
+  std::vector<std::string> slotKeys_;
 };
 
 }  // namespace game
