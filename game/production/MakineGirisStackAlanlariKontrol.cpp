@@ -86,9 +86,9 @@ void MakineGirisStackAlanlariKontrol::onPhysics() {
 void MakineGirisStackAlanlariKontrol::writeCount(std::size_t count) {
   engine::Text* const text = _adetText.get();
   if (text == nullptr) return;
-  if (written_.text.get() == text && count == written_.count && text->version() == written_.version) {
-    return;
-  }
+  const bool shown = written_.text.get() == text && count == written_.count &&
+                     text->version() == written_.version;
+  if (shown) return;
   std::array<char, 32> label{};
   char* const end = std::to_chars(label.data(), label.data() + label.size() - 3, count).ptr;
   std::copy_n("/10", 3, end);
