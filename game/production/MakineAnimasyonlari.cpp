@@ -18,9 +18,24 @@ constexpr float kBellowsTop = 1.0f;
 constexpr float kBellowsBottom = 0.3f;
 constexpr float kLampFactor = 5.0f;
 
-void turnAboutZ(engine::Object& object, float degrees) {
-  const engine::Vec3 e = object.eulerAngles();
-  object.setEulerAngles({e.x, e.y, e.z + degrees});
+// Adding to the world z angle (rotations apply y, then x, then z) is a turn about the
+// object's own z axis: world * Rz = parent * (local * Rz), so the local rotation takes the
+// turn alone, without a round trip through the world angles.
+void turnAboutZ(engine::Object& object, const engine::Quat& turn) {
+  object.setLocalRotation(object.localRotation() * turn);
+}
+
+engine::Quat turnOf(float degrees) {
+  return glm::angleAxis(glm::radians(degrees), engine::Vec3(0.0f, 0.0f, 1.0f));
+}
+
+// The gears' turn per step, made again only when `_donusHizi` changed.
+const engine::Quat& gearTurn(float degrees, float& madeFor, engine::Quat& turn) {
+  if (!engine::sameBits(degrees, madeFor)) {
+    madeFor = degrees;
+    turn = turnOf(degrees);
+  }
+  return turn;
 }
 
 }  // namespace
@@ -55,8 +70,10 @@ void MakineAnimasyonlari::scrollBelts() {
 }
 
 void MakineAnimasyonlari::turnGears() {
+  if (_carkListesi.empty()) return;
+  const engine::Quat& turn = gearTurn(_donusHizi, gearTurnFor_, gearTurn_);
   for (const engine::Ref<engine::Object>& gear : _carkListesi) {
-    if (gear) turnAboutZ(*gear, _donusHizi);
+    if (gear) turnAboutZ(*gear, turn);
   }
 }
 
@@ -74,7 +91,7 @@ void MakineAnimasyonlari::pumpBellows() {
   }
   _korukHizi -= kBellowsStep;
   setBellowsScales();
-  if (_lamba) turnAboutZ(*_lamba, kLampFactor * _donusHizi);
+  if (_lamba) turnAboutZ(*_lamba, turnOf(kLampFactor * _donusHizi));
   if (_korukHizi < kBellowsBottom) {
     _korukYonu = false;
     if (_korukefekt2) playEffectCopy(world(), *_korukefekt2);

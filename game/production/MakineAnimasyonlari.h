@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/math.h"
 #include "game/core/CachedComponent.h"
 
 namespace engine {
@@ -79,6 +80,9 @@ class MakineAnimasyonlari : public engine::Component {
   // The belts' Renderers, whose texture offset every step scrolls.
   CachedComponent<engine::Renderer> ustBantRenderer_;
   CachedComponent<engine::Renderer> altBantRenderer_;
+  // A gear's turn per step, as a rotation about z, and the `_donusHizi` it was made for.
+  engine::Quat gearTurn_ = engine::kIdentityRotation;
+  float gearTurnFor_ = 0.0f;
 };
 
 }  // namespace game

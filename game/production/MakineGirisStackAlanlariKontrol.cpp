@@ -72,15 +72,28 @@ void MakineGirisStackAlanlariKontrol::onPhysics() {
       if (holdsExactlyOne(slot)) held_.push_back(slot->child(0));
     }
   }
-  engine::Tweens& tweens = world().tweens();
-  for (engine::Object* item : held_) tweens.localRotate(*item, engine::Vec3(0.0f), 0.01f);
-  _adetSayacList.assign(held_.size(), 1);
-  if (_adetYazilacak && _adetText) {
-    std::array<char, 32> label{};
-    char* const end = std::to_chars(label.data(), label.data() + label.size() - 3, held_.size()).ptr;
-    std::copy_n("/10", 3, end);
-    _adetText->setText(std::string_view(label.data(), static_cast<std::size_t>(end + 3 - label.data())));
+  if (!held_.empty()) {
+    if (tweens_ == nullptr) tweens_ = &world().tweens();
+    for (engine::Object* item : held_) tweens_->localRotate(*item, engine::Vec3(0.0f), 0.01f);
   }
+  _adetSayacList.assign(held_.size(), 1);
+  if (_adetYazilacak) writeCount(held_.size());
+}
+
+// The label is rewritten on every tick, but a label that still shows what was last written
+// here (same label, same count, its text not changed since) is left as it is: writing it
+// again would change nothing.
+void MakineGirisStackAlanlariKontrol::writeCount(std::size_t count) {
+  engine::Text* const text = _adetText.get();
+  if (text == nullptr) return;
+  const bool shown = written_.text.get() == text && count == written_.count &&
+                     text->version() == written_.version;
+  if (shown) return;
+  std::array<char, 32> label{};
+  char* const end = std::to_chars(label.data(), label.data() + label.size() - 3, count).ptr;
+  std::copy_n("/10", 3, end);
+  text->setText(std::string_view(label.data(), static_cast<std::size_t>(end + 3 - label.data())));
+  written_ = {text, count, text->version()};
 }
 
 void MakineGirisStackAlanlariKontrol::onTriggerEnter(engine::Object& /*other*/) {
@@ -94,12 +107,24 @@ void MakineGirisStackAlanlariKontrol::ListeDuzenleme() {
   for (int i = 0; i < static_cast<int>(_girisSirasi1.size()); ++i) {
     const engine::Object* slot = _girisSirasi1[i].get();
     if (!holdsExactlyOne(slot)) {
-      store.setInt(keys::inputAreaSlot(_makineAdi, i), -1);
+      store.setInt(slotKey(i), -1);
       continue;
     }
     const int t = templateIndexOf(*slot->child(0));
-    if (t >= 0) store.setInt(keys::inputAreaSlot(_makineAdi, i), t);
+    if (t >= 0) store.setInt(slotKey(i), t);
   }
+}
+
+// Every enter and leave of the area writes all its slot keys: they are made once per prefix.
+const std::string& MakineGirisStackAlanlariKontrol::slotKey(int i) {
+  if (slotKeysPrefix_ != _makineAdi) {
+    slotKeysPrefix_ = _makineAdi;
+    slotKeys_.clear();
+  }
+  while (static_cast<int>(slotKeys_.size()) <= i) {
+    slotKeys_.push_back(keys::inputAreaSlot(_makineAdi, static_cast<int>(slotKeys_.size())));
+  }
+  return slotKeys_[static_cast<std::size_t>(i)];
 }
 
 int MakineGirisStackAlanlariKontrol::templateIndexOf(const engine::Object& item) const {

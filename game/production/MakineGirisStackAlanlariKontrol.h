@@ -8,6 +8,8 @@
 // volume tagged "GirisAlani"; the container's children from index 2 on are the delivery
 // slots, listed again (same objects, same order) in `_girisSirasi1`.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,10 @@
 #include "engine/handle.h"
 #include "engine/ui/text.h"
 #include "game/core/TreeScan.h"
+
+namespace engine {
+class Tweens;
+}
 
 namespace game {
 
@@ -67,11 +73,27 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
   /// Index in `_stackObjesi` of the first template whose child 0 is named like `item`'s
   /// child 0; -1 when none matches or `item` has no children.
   int templateIndexOf(const engine::Object& item) const;
+  /// Shows `count` followed by "/10" on `_adetText`.
+  void writeCount(std::size_t count);
+  /// The store key of slot `i`: `_makineAdi` followed by `i` in decimal.
+  const std::string& slotKey(int i);
 
   // The items of the slots holding exactly one, in slot order, as last found; they change
   // only with the tree.
   TreeScan heldScan_;
   std::vector<engine::Object*> held_;
+  // The world's tweens, looked up at the first tick that holds an item.
+  engine::Tweens* tweens_ = nullptr;
+  // What the label was last set to from here, and its version right after.
+  struct WrittenCount {
+    engine::Ref<engine::Text> text;
+    std::size_t count = 0;
+    std::uint32_t version = 0;
+  };
+  WrittenCount written_;
+  // Slot keys by index, made for the prefix `slotKeysPrefix_`.
+  std::string slotKeysPrefix_;
+  std::vector<std::string> slotKeys_;
 };
 
 }  // namespace game

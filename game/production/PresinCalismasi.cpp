@@ -80,22 +80,24 @@ void PresinCalismasi::onFrame() {
 // over the components still waiting for their start.
 void PresinCalismasi::scanOutput() {
   if (_cikisSirasi.empty()) return;
-  const bool free = firstFreeSlot(_cikisSirasi) != nullptr;
+  if (outputScan_.due(world(), _cikisSirasi)) outputFree_ = firstFreeSlot(_cikisSirasi) != nullptr;
+  const bool free = outputFree_;
   _cikisStackAlan = free;
   if (_uyariUnlemObj) _uyariUnlemObj->setActive(!free);
   setAnimationRunning(free);
 }
 
 void PresinCalismasi::takeInputs() {
-  engine::Object& carrier = object();
-  engine::Tweens& tweens = world().tweens();
-  const engine::Ref<PresinCalismasi> self = this;
-
-  engine::Object* first = lastSlotHoldingItem(_girisSirasi);
+  if (inputScan_.due(world(), _girisSirasi)) lastInput_ = lastSlotHoldingItem(_girisSirasi);
+  engine::Object* first = lastInput_;
   if (first == nullptr) {
     if (!_girisSirasi.empty()) setAnimationRunning(false);
     return;
   }
+
+  engine::Object& carrier = object();
+  engine::Tweens& tweens = world().tweens();
+  const engine::Ref<PresinCalismasi> self = this;
 
   if (!_ikiliIhtiyacVar) {
     engine::Object& item = *first->child(0);

@@ -15,6 +15,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "game/core/CachedComponent.h"
+#include "game/core/TreeScan.h"
 
 namespace game {
 
@@ -118,6 +119,12 @@ class PresinCalismasi : public engine::Component {
   bool _urunBekliyor = false;
   // The MakineAnimasyonlari on `_MakineAnimasyonScripti`, written on every frame tick.
   CachedComponent<MakineAnimasyonlari> animation_;
+  // What the last scans of the output row and of the first input row found; the rows'
+  // contents change only with the tree.
+  TreeScan outputScan_;
+  bool outputFree_ = false;
+  TreeScan inputScan_;
+  engine::Object* lastInput_ = nullptr;
 };
 
 }  // namespace game

@@ -155,13 +155,21 @@ void WorkerAI::searchFetch() {
   for (std::size_t i = 2; i < _ihtiyacNoktalari.size(); ++i) {
     const engine::Object* const needPoint = _ihtiyacNoktalari[i].get();
     if (needPoint == nullptr || !ancestorsSwitchedOn(*needPoint)) continue;
-    if (areas_.size() <= i) areas_.resize(i + 1);
+    if (areas_.size() <= i) {
+      areas_.resize(i + 1);
+      collections_.resize(i + 1);
+    }
     const auto* const area = areas_[i].on(needPoint->child(0));
     if (area == nullptr) continue;
     const int wanted = area->_stacklenecekObjeNumarasi;
     if (std::find(fetched.begin(), fetched.end(), wanted) == fetched.end()) continue;
     const engine::Object* const collectionPoint = entry(_toplamaNoktalari, wanted);
-    if (collectionPoint == nullptr || !holdsAnyItem(*collectionPoint)) continue;
+    if (collectionPoint == nullptr) continue;
+    CollectionScan& collection = collections_[i];
+    if (collection.scan.due(world(), collectionPoint->children())) {
+      collection.holdsItem = holdsAnyItem(*collectionPoint);
+    }
+    if (!collection.holdsItem) continue;
 
     const std::size_t children = needPoint->childCount();
     for (std::size_t j = 0; j < children; j += 2) {

@@ -23,6 +23,7 @@
 #include "engine/handle.h"
 #include "engine/navigation/nav_agent.h"
 #include "game/core/CachedComponent.h"
+#include "game/core/TreeScan.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 
 namespace game {
@@ -113,6 +114,13 @@ class WorkerAI : public engine::Component {
   // By need point index: the input area on child 0 of each, which the fetch search reads on
   // every step.
   std::vector<CachedComponent<MakineGirisStackAlanlariKontrol>> areas_;
+  // By need point index: whether the collection point last looked at had an item in any of
+  // its slots (a truck's pile has dozens), kept while the tree stands.
+  struct CollectionScan {
+    TreeScan scan;
+    bool holdsItem = false;
+  };
+  std::vector<CollectionScan> collections_;
 };
 
 }  // namespace game

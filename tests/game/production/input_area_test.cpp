@@ -177,6 +177,39 @@ TEST(InputAreaLabel, CountsSlotsHoldingExactlyOneItem) {
   }
 }
 
+// The label follows the count on every tick, whatever else wrote to it in between, and the
+// label named now is the one written.
+TEST_F(InputArea, TheLabelIsWrittenAgainAfterOthersChangedIt) {
+  addSlots(2);
+  makeItem(world, 0, slots[0]);
+  world.frame(kStep);
+  ASSERT_EQ(label.text(), "1/10");
+
+  label.setText("9/10");
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "1/10") << "overwritten between ticks";
+
+  label.setText("9/10");
+  label.setText("1/10");
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "1/10");
+
+  engine::Text& other = world.createObject("Other", &container).addComponent<engine::Text>();
+  other.setText("-");
+  area._adetText = other;
+  world.frame(kStep);
+  EXPECT_EQ(other.text(), "1/10") << "a label named anew";
+  label.setText("-");
+  area._adetText = label;
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "1/10") << "the first label named again";
+
+  area._adetYazilacak = false;
+  label.setText("-");
+  world.frame(kStep);
+  EXPECT_EQ(label.text(), "-");
+}
+
 TEST_F(InputArea, HoldsDeliveredItemsUprightOnEveryTick) {
   addSlots(2);
   engine::Object& item = makeItem(world, 0, slots[0]);

@@ -85,6 +85,24 @@ TEST_F(Animations, BeltsScrollAndGearsTurnOneStepPerPhysicsTick) {
   EXPECT_EQ(anim._timer, 0.0f);
 }
 
+// Each step adds to a gear's world z angle and keeps its world x and y, under a machine
+// that stands turned in the hall as under one that does not.
+TEST_F(Animations, GearsUnderATurnedMachineKeepTheirWorldXAndY) {
+  machine.setEulerAngles({20, 35, -15});
+  gear1.setEulerAngles({10, 320, 5});
+  lamp.setEulerAngles({335, 60, 0});
+  start(true);
+  steps(20 + 15);  // 20 steps growing, then 15 shrinking: the lamp turns 15 times
+  const engine::Vec3 gear = gear1.eulerAngles();
+  EXPECT_NEAR(gear.x, 10.0f, 1e-2f);
+  EXPECT_NEAR(gear.y, 320.0f, 1e-2f);
+  EXPECT_NEAR(gear.z, 40.0f, 1e-2f);
+  const engine::Vec3 lampAngles = lamp.eulerAngles();
+  EXPECT_NEAR(lampAngles.x, 335.0f, 1e-2f);
+  EXPECT_NEAR(lampAngles.y, 60.0f, 1e-2f);
+  EXPECT_NEAR(lampAngles.z, 75.0f, 1e-2f);
+}
+
 TEST_F(Animations, TheBeltScrolledIsTheOneNamedNow) {
   start(false);
   steps(10);
