@@ -7,7 +7,8 @@
 namespace engine {
 namespace {
 
-// Large enough that a frame's worth of lines reaches the disk in one write.
+// Large enough that a frame's worth of lines reaches the disk in one write. Lines are
+// gathered by the log itself: a line is then one copy, not two calls into stdio.
 constexpr std::size_t kFileBufferBytes = 64 * 1024;
 
 }  // namespace
@@ -22,8 +23,9 @@ void Log::line(std::string_view text) {
     const std::size_t bytes = text.size() + 1;
     if (written_ > 0 && written_ + bytes > maxBytes_) rotate();
     if (file_) {
-      std::fwrite(text.data(), 1, text.size(), file_);
-      std::fputc('\n', file_);
+      if (pending_.size() + bytes > kFileBufferBytes) writePending();
+      pending_.append(text);
+      pending_.push_back('\n');
       written_ += bytes;
     }
   }
@@ -64,7 +66,14 @@ const std::vector<std::string>& Log::lines() const {
 }
 
 void Log::flush() {
-  if (file_) std::fflush(file_);
+  if (!file_) return;
+  writePending();
+  std::fflush(file_);
+}
+
+void Log::writePending() {
+  if (!pending_.empty()) std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  pending_.clear();
 }
 
 void Log::keep(std::string_view text) {
@@ -79,6 +88,7 @@ void Log::keep(std::string_view text) {
 
 void Log::closeFile() {
   if (!file_) return;
+  writePending();
   std::fclose(file_);
   file_ = nullptr;
 }
@@ -86,8 +96,9 @@ void Log::closeFile() {
 bool Log::openFile(const char* mode) {
   file_ = std::fopen(path_.c_str(), mode);
   if (!file_) return false;
-  if (!fileBuffer_) fileBuffer_ = std::make_unique<char[]>(kFileBufferBytes);
-  std::setvbuf(file_, fileBuffer_.get(), _IOFBF, kFileBufferBytes);
+  // Lines gather in pending_ and reach the file a buffer at a time.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  pending_.reserve(kFileBufferBytes);
   return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +51,10 @@ class Log {
   void rotate();
   void keep(std::string_view text);
 
+  void writePending();
+
   std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> fileBuffer_;
+  std::string pending_;  // lines not yet handed to the file
   std::string path_;
   std::string rotatedPath_;
   std::size_t maxBytes_ = 0;

@@ -147,6 +147,19 @@ TEST_F(LogFileTest, ClosingWritesWhatWasBuffered) {
   EXPECT_EQ(readBytes(path()), "first\nsecond\n");
 }
 
+TEST_F(LogFileTest, LinesBeyondOneBufferReachTheFileWholeAndInOrder) {
+  Log log;
+  ASSERT_TRUE(log.toFile(path()));
+  std::string all;
+  for (const std::string& text : numbered(10000, 19999)) {  // about 150 KB
+    const std::string line = text + " " + std::string(9, 'y');
+    log.line(line);
+    all += line + "\n";
+  }
+  log.flush();
+  EXPECT_EQ(readBytes(path()), all);
+}
+
 TEST_F(LogFileTest, UnopenableFileLeavesTheLogWorking) {
   Log log;
   EXPECT_FALSE(log.toFile((dir_ / "missing" / "game.log").string()));
