@@ -117,11 +117,60 @@ struct NavBackend::Detour {
   int capacity = 0;
   // Per slot: the agent is to dodge others (it walks, and is not on its last straight).
   std::vector<std::uint8_t> dodges;
+  // The walls around an agent (its local boundary) are read only by the dodging, but the
+  // crowd gathers them again, some 16 polygons around, whenever the agent has walked a
+  // quarter of its look around, and checks them every step. An agent that does not dodge
+  // keeps a stand-in made of the polygon under it, and here is what the crowd would have
+  // gathered them from: they are gathered from there when it starts dodging, the very
+  // walls it would have had.
+  struct Walls {
+    bool standIn = false;
+    dtPolyRef ref = 0;
+    float center[3] = {0.0f, 0.0f, 0.0f};
+    float range = 0.0f;
+  };
+  std::vector<Walls> walls;
   void setCrowd(DetourPtr<dtCrowd> made) {
     crowd = std::move(made);
     agents = crowd ? crowd->getEditableAgent(0) : nullptr;
     capacity = crowd ? crowd->getAgentCount() : 0;
     dodges.resize(static_cast<std::size_t>(capacity), 0);
+    walls.assign(static_cast<std::size_t>(capacity), Walls{});
+  }
+
+  // Before a step: the walls the crowd would keep for agent `i` are gathered for real when it
+  // is to dodge, and stood in for when it is not and the crowd would gather them now.
+  void keepWalls(int i) {
+    dtCrowdAgent& a = agents[i];
+    Walls& w = walls[static_cast<std::size_t>(i)];
+    if (a.state != DT_CROWDAGENT_STATE_WALKING) return;
+    if ((a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0) {
+      if (w.standIn) a.boundary.update(w.ref, w.center, w.range, query.get(), &filter);
+      w.standIn = false;
+      return;
+    }
+    // The crowd's own test: a quarter of the look around from where they were gathered (a
+    // reset boundary is infinitely far).
+    const float* center = w.standIn ? w.center : a.boundary.getCenter();
+    const float due = a.params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(a.npos, center) <= dtSqr(due)) return;
+    const dtPolyRef ref = a.corridor.getFirstPoly();
+    if (ref == 0) return;
+    w.standIn = true;
+    w.ref = ref;
+    dtVcopy(w.center, a.npos);
+    w.range = a.params.collisionQueryRange;
+    a.boundary.update(ref, a.npos, 0.0f, query.get(), &filter);
+  }
+
+  // After a step: a stand-in the crowd reset (a new path) and gathered again, or left reset,
+  // is the crowd's own again.
+  void checkWalls(int i) {
+    Walls& w = walls[static_cast<std::size_t>(i)];
+    const float* c = agents[i].boundary.getCenter();
+    if (w.standIn && (c[0] != w.center[0] || c[1] != w.center[1] || c[2] != w.center[2])) {
+      w.standIn = false;
+    }
   }
 
   const dtCrowdAgent& agent(int slot) const { return agents[slot]; }
@@ -198,6 +247,7 @@ int NavBackend::addAgent(const NavPoint& at, const NavAgentParams& params) {
   if (slot < 0) return slot;
   ++agents_;
   d.dodges[static_cast<std::size_t>(slot)] = dodging(params);
+  d.walls[static_cast<std::size_t>(slot)] = Detour::Walls{};
   return slot;
 }
 
@@ -264,14 +314,19 @@ void NavBackend::update(float dt) {
   // look around reaches far enough (12 radii) for one that meets company to dodge in time.
   for (int i = 0; i < d.capacity; ++i) {
     const dtCrowdAgent& a = d.agent(i);
-    if (!a.active || d.dodges[static_cast<std::size_t>(i)] == 0) continue;
+    if (!a.active) continue;
     const bool sampling = (a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0;
-    if (sampling == (a.nneis > 0)) continue;
-    dtCrowdAgentParams p = a.params;
-    p.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
-    d.crowd->updateAgentParameters(i, &p);
+    if (d.dodges[static_cast<std::size_t>(i)] != 0 && sampling != (a.nneis > 0)) {
+      dtCrowdAgentParams p = a.params;
+      p.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
+      d.crowd->updateAgentParameters(i, &p);
+    }
+    d.keepWalls(i);
   }
   d.crowd->update(dt, nullptr);
+  for (int i = 0; i < d.capacity; ++i) {
+    if (d.agent(i).active) d.checkWalls(i);
+  }
 }
 
 Vec3 NavBackend::position(int slot) const { return toVec(detour_->agent(slot).npos); }
@@ -382,6 +437,7 @@ void NavBackend::place(int slot, const NavPoint& at) {
   const float pos[3] = {at.position.x, at.position.y, at.position.z};
   a.corridor.reset(static_cast<dtPolyRef>(at.polygon), pos);
   a.boundary.reset();
+  d.walls[static_cast<std::size_t>(slot)] = Detour::Walls{};
   a.partial = false;
   a.topologyOptTime = 0.0f;
   a.ncorners = 0;
