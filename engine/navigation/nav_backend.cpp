@@ -130,6 +130,7 @@ struct NavBackend::Detour {
     float range = 0.0f;
   };
   std::vector<Walls> walls;
+  unsigned steps = 0;
   void setCrowd(DetourPtr<dtCrowd> made) {
     crowd = std::move(made);
     agents = crowd ? crowd->getEditableAgent(0) : nullptr;
@@ -321,8 +322,19 @@ void NavBackend::update(float dt) {
       p.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
       d.crowd->updateAgentParameters(i, &p);
     }
+    // The shortcut toward the corner after next is looked for every second step, agents
+    // taking turns.
+    if ((a.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS) != 0) {
+      dtCrowdAgent& e = d.editable(i);
+      if (((d.steps + static_cast<unsigned>(i)) & 1u) == 0) {
+        e.params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+      } else {
+        e.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+      }
+    }
     d.keepWalls(i);
   }
+  ++d.steps;
   d.crowd->update(dt, nullptr);
   for (int i = 0; i < d.capacity; ++i) {
     if (d.agent(i).active) d.checkWalls(i);
