@@ -322,11 +322,11 @@ void NavBackend::update(float dt) {
       p.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
       d.crowd->updateAgentParameters(i, &p);
     }
-    // The shortcut toward the corner after next is looked for every second step, agents
+    // The shortcut toward the corner after next is looked for every fourth step, agents
     // taking turns.
     if ((a.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS) != 0) {
       dtCrowdAgent& e = d.editable(i);
-      if (((d.steps + static_cast<unsigned>(i)) & 1u) == 0) {
+      if (((d.steps + static_cast<unsigned>(i)) & 3u) == 0) {
         e.params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
       } else {
         e.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
