@@ -42,6 +42,13 @@ Vec3 toVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
 bool dodging(const NavAgentParams& p) { return !p.idle && !p.approaching; }
 
+// An idle agent is left out of the crowd's upkeep (moving it along its corridor, walls, its
+// path's checks): the crowd only tends walking agents, and still sees the others as
+// neighbours to go around.
+void setIdle(dtCrowdAgent& a, bool idle) {
+  a.state = idle ? DT_CROWDAGENT_STATE_INVALID : DT_CROWDAGENT_STATE_WALKING;
+}
+
 dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
   dtCrowdAgentParams a{};
   a.radius = p.radius;
@@ -247,6 +254,7 @@ int NavBackend::addAgent(const NavPoint& at, const NavAgentParams& params) {
   const int slot = d.crowd->addAgent(pos, &p);
   if (slot < 0) return slot;
   ++agents_;
+  if (d.agent(slot).state == DT_CROWDAGENT_STATE_WALKING) setIdle(d.editable(slot), params.idle);
   d.dodges[static_cast<std::size_t>(slot)] = dodging(params);
   d.walls[static_cast<std::size_t>(slot)] = Detour::Walls{};
   return slot;
@@ -269,6 +277,7 @@ void NavBackend::grow(const NavPoint& spare) {
     if (!old.active) standIns.push_back(slot);
     if (!old.active || slot < 0) continue;
     dtCrowdAgent& now = *bigger->getEditableAgent(slot);
+    if (old.state == DT_CROWDAGENT_STATE_INVALID) now.state = old.state;
     dtVcopy(now.vel, old.vel);
     if (old.targetState != DT_CROWDAGENT_TARGET_NONE &&
         old.targetState != DT_CROWDAGENT_TARGET_FAILED && old.targetRef != 0) {
@@ -291,9 +300,11 @@ void NavBackend::setParams(int slot, const NavAgentParams& params) {
   p.userData = detour_->agent(slot).params.userData;
   detour_->crowd->updateAgentParameters(slot, &p);
   detour_->dodges[static_cast<std::size_t>(slot)] = dodging(params);
+  setIdle(detour_->editable(slot), params.idle);
 }
 
 bool NavBackend::requestMove(int slot, const NavPoint& target) {
+  setIdle(detour_->editable(slot), false);
   const float pos[3] = {target.position.x, target.position.y, target.position.z};
   return detour_->crowd->requestMoveTarget(slot, static_cast<dtPolyRef>(target.polygon), pos);
 }
@@ -458,7 +469,7 @@ void NavBackend::place(int slot, const NavPoint& at) {
   dtVset(a.vel, 0, 0, 0);
   dtVset(a.dvel, 0, 0, 0);
   dtVset(a.nvel, 0, 0, 0);
-  a.state = DT_CROWDAGENT_STATE_WALKING;
+  setIdle(a, a.params.updateFlags == 0);
 }
 
 }  // namespace engine
