@@ -42,6 +42,13 @@ Vec3 toVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
 bool dodging(const NavAgentParams& p) { return !p.idle && !p.approaching; }
 
+// An idle agent is left out of the crowd's upkeep (moving it along its corridor, walls, its
+// path's checks): the crowd only tends walking agents, and still sees the others as
+// neighbours to go around.
+void setIdle(dtCrowdAgent& a, bool idle) {
+  a.state = idle ? DT_CROWDAGENT_STATE_INVALID : DT_CROWDAGENT_STATE_WALKING;
+}
+
 dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
   dtCrowdAgentParams a{};
   a.radius = p.radius;
@@ -117,11 +124,61 @@ struct NavBackend::Detour {
   int capacity = 0;
   // Per slot: the agent is to dodge others (it walks, and is not on its last straight).
   std::vector<std::uint8_t> dodges;
+  // The walls around an agent (its local boundary) are read only by the dodging, but the
+  // crowd gathers them again, some 16 polygons around, whenever the agent has walked a
+  // quarter of its look around, and checks them every step. An agent that does not dodge
+  // keeps a stand-in made of the polygon under it, and here is what the crowd would have
+  // gathered them from: they are gathered from there when it starts dodging, the very
+  // walls it would have had.
+  struct Walls {
+    bool standIn = false;
+    dtPolyRef ref = 0;
+    float center[3] = {0.0f, 0.0f, 0.0f};
+    float range = 0.0f;
+  };
+  std::vector<Walls> walls;
+  unsigned steps = 0;
   void setCrowd(DetourPtr<dtCrowd> made) {
     crowd = std::move(made);
     agents = crowd ? crowd->getEditableAgent(0) : nullptr;
     capacity = crowd ? crowd->getAgentCount() : 0;
     dodges.resize(static_cast<std::size_t>(capacity), 0);
+    walls.assign(static_cast<std::size_t>(capacity), Walls{});
+  }
+
+  // Before a step: the walls the crowd would keep for agent `i` are gathered for real when it
+  // is to dodge, and stood in for when it is not and the crowd would gather them now.
+  void keepWalls(int i) {
+    dtCrowdAgent& a = agents[i];
+    Walls& w = walls[static_cast<std::size_t>(i)];
+    if (a.state != DT_CROWDAGENT_STATE_WALKING) return;
+    if ((a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0) {
+      if (w.standIn) a.boundary.update(w.ref, w.center, w.range, query.get(), &filter);
+      w.standIn = false;
+      return;
+    }
+    // The crowd's own test: a quarter of the look around from where they were gathered (a
+    // reset boundary is infinitely far).
+    const float* center = w.standIn ? w.center : a.boundary.getCenter();
+    const float due = a.params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(a.npos, center) <= dtSqr(due)) return;
+    const dtPolyRef ref = a.corridor.getFirstPoly();
+    if (ref == 0) return;
+    w.standIn = true;
+    w.ref = ref;
+    dtVcopy(w.center, a.npos);
+    w.range = a.params.collisionQueryRange;
+    a.boundary.update(ref, a.npos, 0.0f, query.get(), &filter);
+  }
+
+  // After a step: a stand-in the crowd reset (a new path) and gathered again, or left reset,
+  // is the crowd's own again.
+  void checkWalls(int i) {
+    Walls& w = walls[static_cast<std::size_t>(i)];
+    const float* c = agents[i].boundary.getCenter();
+    if (w.standIn && (c[0] != w.center[0] || c[1] != w.center[1] || c[2] != w.center[2])) {
+      w.standIn = false;
+    }
   }
 
   const dtCrowdAgent& agent(int slot) const { return agents[slot]; }
@@ -197,7 +254,9 @@ int NavBackend::addAgent(const NavPoint& at, const NavAgentParams& params) {
   const int slot = d.crowd->addAgent(pos, &p);
   if (slot < 0) return slot;
   ++agents_;
+  if (d.agent(slot).state == DT_CROWDAGENT_STATE_WALKING) setIdle(d.editable(slot), params.idle);
   d.dodges[static_cast<std::size_t>(slot)] = dodging(params);
+  d.walls[static_cast<std::size_t>(slot)] = Detour::Walls{};
   return slot;
 }
 
@@ -218,6 +277,7 @@ void NavBackend::grow(const NavPoint& spare) {
     if (!old.active) standIns.push_back(slot);
     if (!old.active || slot < 0) continue;
     dtCrowdAgent& now = *bigger->getEditableAgent(slot);
+    if (old.state == DT_CROWDAGENT_STATE_INVALID) now.state = old.state;
     dtVcopy(now.vel, old.vel);
     if (old.targetState != DT_CROWDAGENT_TARGET_NONE &&
         old.targetState != DT_CROWDAGENT_TARGET_FAILED && old.targetRef != 0) {
@@ -240,9 +300,11 @@ void NavBackend::setParams(int slot, const NavAgentParams& params) {
   p.userData = detour_->agent(slot).params.userData;
   detour_->crowd->updateAgentParameters(slot, &p);
   detour_->dodges[static_cast<std::size_t>(slot)] = dodging(params);
+  setIdle(detour_->editable(slot), params.idle);
 }
 
 bool NavBackend::requestMove(int slot, const NavPoint& target) {
+  setIdle(detour_->editable(slot), false);
   const float pos[3] = {target.position.x, target.position.y, target.position.z};
   return detour_->crowd->requestMoveTarget(slot, static_cast<dtPolyRef>(target.polygon), pos);
 }
@@ -264,14 +326,30 @@ void NavBackend::update(float dt) {
   // look around reaches far enough (12 radii) for one that meets company to dodge in time.
   for (int i = 0; i < d.capacity; ++i) {
     const dtCrowdAgent& a = d.agent(i);
-    if (!a.active || d.dodges[static_cast<std::size_t>(i)] == 0) continue;
+    if (!a.active) continue;
     const bool sampling = (a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0;
-    if (sampling == (a.nneis > 0)) continue;
-    dtCrowdAgentParams p = a.params;
-    p.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
-    d.crowd->updateAgentParameters(i, &p);
+    if (d.dodges[static_cast<std::size_t>(i)] != 0 && sampling != (a.nneis > 0)) {
+      dtCrowdAgentParams p = a.params;
+      p.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
+      d.crowd->updateAgentParameters(i, &p);
+    }
+    // The shortcut toward the corner after next is looked for every fourth step, agents
+    // taking turns.
+    if ((a.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS) != 0) {
+      dtCrowdAgent& e = d.editable(i);
+      if (((d.steps + static_cast<unsigned>(i)) & 3u) == 0) {
+        e.params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+      } else {
+        e.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+      }
+    }
+    d.keepWalls(i);
   }
+  ++d.steps;
   d.crowd->update(dt, nullptr);
+  for (int i = 0; i < d.capacity; ++i) {
+    if (d.agent(i).active) d.checkWalls(i);
+  }
 }
 
 Vec3 NavBackend::position(int slot) const { return toVec(detour_->agent(slot).npos); }
@@ -382,6 +460,7 @@ void NavBackend::place(int slot, const NavPoint& at) {
   const float pos[3] = {at.position.x, at.position.y, at.position.z};
   a.corridor.reset(static_cast<dtPolyRef>(at.polygon), pos);
   a.boundary.reset();
+  d.walls[static_cast<std::size_t>(slot)] = Detour::Walls{};
   a.partial = false;
   a.topologyOptTime = 0.0f;
   a.ncorners = 0;
@@ -390,7 +469,7 @@ void NavBackend::place(int slot, const NavPoint& at) {
   dtVset(a.vel, 0, 0, 0);
   dtVset(a.dvel, 0, 0, 0);
   dtVset(a.nvel, 0, 0, 0);
-  a.state = DT_CROWDAGENT_STATE_WALKING;
+  setIdle(a, a.params.updateFlags == 0);
 }
 
 }  // namespace engine

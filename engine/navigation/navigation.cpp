@@ -370,10 +370,11 @@ void Navigation::follow(NavAgent& agent, float dt, float along) {
   if (dt > 0.0f && agent.angularSpeed > 0.0f && glm::length(heading) > 1e-3f) {
     const Vec3 forward = object.forward();
     if (glm::length(Vec2(forward.x, forward.z)) > 1e-4f) {
-      // A positive turn about y takes +z toward +x, so yaw is atan2(x, z).
-      const float want = std::atan2(heading.x, heading.y);
-      const float have = std::atan2(forward.x, forward.z);
-      const float turn = std::remainder(want - have, 2.0f * glm::pi<float>());
+      // A positive turn about y takes +z toward +x: the signed angle from the forward to the
+      // heading, from their cross and dot products in the xz plane.
+      const float cross = forward.z * heading.x - forward.x * heading.y;
+      const float dot = forward.x * heading.x + forward.z * heading.y;
+      const float turn = std::atan2(cross, dot);
       const float most = glm::radians(agent.angularSpeed) * dt;
       const float step = std::clamp(turn, -most, most);
       if (step != 0.0f) object.setRotation(glm::angleAxis(step, Vec3(0, 1, 0)) * object.rotation());

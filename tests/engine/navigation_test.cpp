@@ -273,6 +273,44 @@ TEST_F(NavigationTest, WalkersMeetingKeepApartWhateverTheirSize) {
   }
 }
 
+// A walker whose way is blocked by an agent standing at its stop (arrived, stopped, or with
+// no destination) goes around it; the one standing is not pushed off its spot.
+TEST_F(NavigationTest, WalkersGoAroundAgentsStandingInTheirWay) {
+  const char* const standings[] = {"arrived", "stopped", "no destination"};
+  for (const char* standing : standings) {
+    SCOPED_TRACE(standing);
+    NavAgent& still = addAgent(Vec3(-1, 0, 0));
+    NavAgent& walker = addAgent(Vec3(-8, 0, 0.05f));
+    world.frame(kDt);
+    const Vec3 spot(0, 0, 0);
+    if (std::string(standing) != "no destination") {
+      ASSERT_TRUE(still.setDestination(spot));
+      ASSERT_TRUE(runUntil([&] { return arrived(still); }));
+      if (std::string(standing) == "stopped") {
+        ASSERT_TRUE(still.setDestination(Vec3(6, 0, 6)));
+        still.setStopped(true);
+      }
+    } else {
+      still.warp(spot);
+    }
+    const Vec3 stood = still.object().position();
+    const Vec3 goal(8, 0, 0.05f);
+    ASSERT_TRUE(walker.setDestination(goal));
+    float closest = 1e9f;
+    ASSERT_TRUE(runUntil([&] {
+      const float apart = horizontal(walker.object().position(), still.object().position());
+      closest = std::min(closest, apart);
+      return arrived(walker);
+    }));
+    EXPECT_GT(closest, walker.radius + still.radius - 0.05f);
+    EXPECT_LT(horizontal(walker.object().position(), goal), 0.06f);
+    EXPECT_LT(horizontal(still.object().position(), stood), 0.3f);
+    world.destroy(still.object());
+    world.destroy(walker.object());
+    world.frame(kDt);
+  }
+}
+
 // The crowd steps ahead of the frames, once per crowdStep of game time (every frame for 0,
 // or when frames are longer than the step), and objects are drawn between the ends of its
 // last step: a walker moves on every frame, at its speed whatever the rates, and arrives.
