@@ -390,7 +390,7 @@ engine::Vec2 Autoplay::pursueStepInto(const engine::Object& target) {
   const engine::Vec3 position = view_.playerPosition();
   const float distance = BotView::footprintDistance(target, position);
   const float touching = view_.reach() - 0.1f;
-  const engine::Vec3 center = BotView::centerOf(target);
+  const engine::Vec3 center = centerOf(target);
   if (goal_.fresh) {
     goal_.fresh = false;
     // Already in it: entering is what takes effect, so step out first.
@@ -429,11 +429,29 @@ engine::Vec2 Autoplay::pursueStepInto(const engine::Object& target) {
   return engine::Vec2(0.0f);
 }
 
+engine::Vec3 Autoplay::centerOf(const engine::Object& target) {
+  // An unchanged world version promises the same world transform, bit for bit; the volume's
+  // centre is compared too, since it may be set without the object moving.
+  const engine::Volume* volume = BotView::triggerOf(target);
+  const std::uint32_t version = target.worldVersion();
+  CenterSeen& seen = centerSeen_;
+  if (seen.object.get() != &target || seen.volume != volume || seen.version != version ||
+      (volume != nullptr && !engine::sameBits(seen.volumeCenter, volume->center()))) {
+    seen.object = engine::Ref<engine::Object>::fromSlot(target.handleSlot(),
+                                                        target.handleSlot()->generation);
+    seen.volume = volume;
+    seen.volumeCenter = volume != nullptr ? volume->center() : engine::Vec3(0.0f);
+    seen.version = version;
+    seen.center = volume != nullptr ? target.transformPoint(volume->center()) : target.position();
+  }
+  return seen.center;
+}
+
 engine::Vec2 Autoplay::pursueStandIn(const engine::Object& target, float threshold, int mark) {
   const double now = world_.time();
   const float distance = BotView::footprintDistance(target, view_.playerPosition());
   if (goal_.phase != Phase::In) {
-    if (distance >= threshold) return walkTo(BotView::centerOf(target), 0.1f);
+    if (distance >= threshold) return walkTo(centerOf(target), 0.1f);
     goal_.phase = Phase::In;
     goal_.lastProgress = now;
     goal_.progressMark = mark;
@@ -441,7 +459,7 @@ engine::Vec2 Autoplay::pursueStandIn(const engine::Object& target, float thresho
   }
   if (distance >= threshold + 0.3f) {
     goal_.phase = Phase::Approach;
-    return walkTo(BotView::centerOf(target), 0.1f);
+    return walkTo(centerOf(target), 0.1f);
   }
   if (mark != goal_.progressMark) {
     goal_.progressMark = mark;
@@ -457,7 +475,7 @@ bool Autoplay::insideAPayZone(engine::Vec3* away) {
   for (const PayZoneView& zone : zones_) {
     if (zone.price <= 0) continue;
     if (BotView::footprintDistance(*zone.zone, position) < view_.reach()) {
-      *away = awayFrom(position, BotView::centerOf(*zone.zone));
+      *away = awayFrom(position, centerOf(*zone.zone));
       return true;
     }
   }

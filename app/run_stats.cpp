@@ -61,13 +61,18 @@ void RunStats::noteCustomer(engine::Object& shoe) {
 
 bool RunStats::holdsWhatItHeld(const Bag& bag) {
   std::size_t at = 0;
-  const auto same = [&](const auto& b) {
-    const KindLists lists = kindListsOf(b);
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-      for (const engine::Ref<engine::Object>& item : *lists[k]) {
+  const auto same = [&]<class B>(const B& b) {
+    for (std::size_t k = 0; k < kKindListMembers<B>.size(); ++k) {
+      for (const engine::Ref<engine::Object>& item : b.*kKindListMembers<B>[k]) {
         if (at == bag.carried.size()) return false;
         const Carried& before = bag.carried[at++];
-        if (!(item == before.item) || before.kind != static_cast<int>(k) + 1) return false;
+        // Equal handles (slot and generation) point at the same item. Unequal ones point at
+        // the same thing only when both point at nothing (items gone); that sends the bag to
+        // the full look in watchBag, which compares what they point at.
+        if (item.slot() != before.item.slot() || item.generation() != before.item.generation() ||
+            before.kind != static_cast<int>(k) + 1) {
+          return false;
+        }
       }
     }
     return true;

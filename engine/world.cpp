@@ -432,13 +432,18 @@ void World::destroyNow() {
     for (Object* o : dying) {
       for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->onDestroy();
     }
-    // The lists below hold every object or ticking component: they are walked once each,
-    // comparing addresses with the dying ones (sorted), without a look into any entry.
-    // Objects destroyed by an onDestroy above go in the next round, whole.
+    // The lists below hold every object or ticking component, each in creation order (objects
+    // by serial, components by registration): only the part from the first dying entry on is
+    // walked, comparing addresses with the dying ones (sorted), without a look into any entry
+    // there. Objects destroyed by an onDestroy above go in the next round, whole.
     std::vector<const Object*> deadObjects(dying.begin(), dying.end());
     std::vector<const Component*> deadComponents;
+    std::uint64_t firstOrder = ~std::uint64_t{0};
     for (const Object* o : dying) {
-      for (const auto& c : o->components_) deadComponents.push_back(c.get());
+      for (const auto& c : o->components_) {
+        deadComponents.push_back(c.get());
+        firstOrder = std::min(firstOrder, c->order_);
+      }
     }
     std::sort(deadObjects.begin(), deadObjects.end(), std::less<>());
     std::sort(deadComponents.begin(), deadComponents.end(), std::less<>());
@@ -448,11 +453,20 @@ void World::destroyNow() {
     const auto dead = [&deadObjects](const Object* o) {
       return std::binary_search(deadObjects.begin(), deadObjects.end(), o, std::less<>());
     };
-    std::erase_if(physicsTicks_.all, gone);
-    std::erase_if(frameTicks_.all, gone);
+    const auto eraseGone = [&](std::vector<Component*>& list) {
+      const auto from = std::lower_bound(
+          list.begin(), list.end(), firstOrder,
+          [](const Component* c, std::uint64_t order) { return c->order_ < order; });
+      const auto kept = std::remove_if(from, list.end(), gone);
+      const bool any = kept != list.end();
+      list.erase(kept, list.end());
+      return any;
+    };
+    eraseGone(physicsTicks_.all);
+    eraseGone(frameTicks_.all);
     wakeTicks();  // the places in the lists moved
-    std::erase_if(quitHooks_, gone);
-    if (std::erase_if(startCandidates_, gone) != 0) {
+    eraseGone(quitHooks_);
+    if (std::erase_if(startCandidates_, gone) != 0) {  // a heap: not in order
       std::make_heap(startCandidates_.begin(), startCandidates_.end(), registeredLater);
     }
     std::erase_if(touched_, dead);
@@ -468,7 +482,27 @@ void World::destroyNow() {
       auto it = byTag_.find(o->tag_);
       if (it != byTag_.end()) std::erase(it->second, o);
     }
-    std::erase_if(objects_, [&dead](const std::unique_ptr<Object>& o) { return dead(o.get()); });
+    // The dying objects' places, found by serial; the rest closes up behind them, and the
+    // dying ones go in the order of their places, as a walk over the whole list would free them.
+    std::vector<std::size_t>& places = destroyPlaces_;
+    places.clear();
+    for (const Object* o : dying) {
+      const auto it = std::lower_bound(
+          objects_.begin(), objects_.end(), o->serial_,
+          [](const std::unique_ptr<Object>& a, std::uint64_t serial) { return a->serial_ < serial; });
+      places.push_back(static_cast<std::size_t>(it - objects_.begin()));
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::size_t to = places.empty() ? objects_.size() : places.front();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      objects_[places[i]].reset();
+      const std::size_t end = i + 1 < places.size() ? places[i + 1] : objects_.size();
+      for (std::size_t from = places[i] + 1; from < end; ++from) {
+        objects_[to++] = std::move(objects_[from]);
+      }
+    }
+    objects_.resize(to);
   }
 }
 

@@ -294,6 +294,7 @@ class World {
   std::vector<Component*> quitHooks_;
   std::uint64_t tickWake_ = 0;
   std::vector<Object*> destroyQueue_;
+  std::vector<std::size_t> destroyPlaces_;  // reused by destroyNow
   std::uint64_t activationVersion_ = 0;
   std::vector<Object*> touched_;  // watched objects changed since physics last looked
   bool listsDirty_ = false;

@@ -569,6 +569,66 @@ TEST(Destroy, ChildAndParentInOneFrameGoOnce) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// The world's lists close up behind the objects that go, wherever they stood: the survivors
+// keep their creation order and their ticks, and the gone ones are destroyed once each.
+TEST(Destroy, SurvivorsKeepTheirOrderAndTicksWhereverTheDyingStood) {
+  struct Case {
+    const char* name;
+    std::vector<int> destroyed;  // of objects 0..7; object 5 has children 8 and 9
+  };
+  const Case cases[] = {
+      {"first", {0}},
+      {"last", {7}},
+      {"first and last", {7, 0}},
+      {"neighbours", {3, 2, 4}},
+      {"a parent (and its children, made last)", {5}},
+      {"a child, then its parent", {9, 5}},
+      {"every other one", {1, 3, 5, 7}},
+      {"all", {0, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> journal;
+    World world;
+    std::vector<Object*> objects;
+    for (int i = 0; i < 10; ++i) {
+      Object* parent = i >= 8 ? objects[5] : nullptr;
+      std::string name = "o";
+      name += std::to_string(i);
+      Object& o = world.createObject(name, parent);
+      auto& r = o.addComponent<Recorder>();
+      r.label = o.name();
+      r.journal = &journal;
+      objects.push_back(&o);
+    }
+    world.frame(0.02f);
+    std::vector<bool> gone(objects.size(), false);
+    for (int i : c.destroyed) {
+      world.destroy(*objects[static_cast<std::size_t>(i)]);
+      gone[static_cast<std::size_t>(i)] = true;
+      if (i == 5) gone[8] = gone[9] = true;
+    }
+    journal.clear();
+    world.frame(0.02f);
+    world.frame(0.02f);
+
+    std::vector<std::string> left;
+    world.forEachObject([&](Object& o) { left.push_back(o.name()); });
+    std::vector<std::string> wantLeft;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      std::string name = "o";
+      name += std::to_string(i);
+      if (!gone[i]) wantLeft.push_back(name);
+      EXPECT_EQ(std::count(journal.begin(), journal.end(), name + ":destroy"), gone[i] ? 1 : 0)
+          << name;
+      EXPECT_EQ(std::count(journal.begin(), journal.end(), name + ":frame"), gone[i] ? 0 : 2)
+          << name;
+    }
+    EXPECT_EQ(left, wantLeft);
+    EXPECT_EQ(world.objectCount(), wantLeft.size());
+  }
+}
+
 // Destroys another object when it goes itself.
 struct TakesAlong : Component {
   static constexpr std::string_view kTypeName = "TakesAlong";
