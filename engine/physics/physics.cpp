@@ -119,7 +119,7 @@ struct Physics::Impl {
     Vec3 appliedSize{0.0f};
     Vec3 appliedCenter{0.0f};
     std::size_t seenComponents = 0;
-    std::uint64_t moverEpoch = 0;  // bodiesEpoch when info.mover was found
+    bool moverStale = true;  // info.mover is to be looked for again (a body came or went)
     TransformChain chain;
     int order = 0;
     Ancestry ancestry;  // the ancestors info.mover was found among
@@ -244,7 +244,7 @@ struct Physics::Impl {
     const Volume& v = *r.volume;
     // Templates and switched-off volumes (whole areas before they are bought) stay out.
     if (r.place == Place::Out) return takesPart(v) ? Check::Other : Check::Same;
-    if (r.place != Place::World || r.refreshTraits || r.moverEpoch != bodiesEpoch) {
+    if (r.place != Place::World || r.refreshTraits || r.moverStale) {
       return Check::Other;
     }
     const Object& o = *r.object;
@@ -340,13 +340,13 @@ struct Physics::Impl {
     const bool moved = r.place == Place::Out || fieldsChanged || !r.chain.same(o);
     // What the volume moves with changes only with its ancestors or with bodies coming and
     // going.
-    if (r.moverEpoch != bodiesEpoch || (moved && !r.ancestry.same(o))) {
+    if (r.moverStale || (moved && !r.ancestry.same(o))) {
       const Body* mover = owningBody(o);
       // Its pairs are looked at again even if it stays where it is.
       if (mover != r.info.mover && r.place == Place::World) bullet.touched(r.collider);
       r.info.mover = mover;
       r.ancestry.take(o, mover);
-      r.moverEpoch = bodiesEpoch;
+      r.moverStale = false;
     }
     // Static volumes stay asleep in Bullet; they are pushed again only when code did move or
     // scale them after all (a bought machine's pop scales its static zone), which the cheap
@@ -529,7 +529,6 @@ struct Physics::Impl {
   }
 
   void dispatch(const std::vector<TriggerReport>& list) {
-    snapshot.assign(list.begin(), list.end());
     // Most pairs have one side that listens; the other is not called at all. Objects live
     // until the frame ends, so the side's hooks are asked first, and whether both volumes
     // still take part only for a report that would go out.
@@ -538,7 +537,8 @@ struct Physics::Impl {
       if (!stillTakesPart(self) || !stillTakesPart(other)) return;
       world.reportTrigger(*self.object, *other.object, contact);
     };
-    for (const TriggerReport& r : snapshot) {
+    // The list stays as it is until the next step's finishStep, whatever the reports do.
+    for (const TriggerReport& r : list) {
       report(r.first, r.second, r.contact);
       report(r.second, r.first, r.contact);
     }
@@ -555,7 +555,7 @@ struct Physics::Impl {
   }
 
   // Every change that may concern a volume comes to physics: its object's changes through
-  // the world's list of touched objects, bodies coming and going through bodiesEpoch, and
+  // the world's list of touched objects, bodies coming and going through moversChanged, and
   // the rest from physics itself. Only the volumes so named are looked at, in the order of
   // their proxies, so a step costs what changed, not what exists.
   void takeChanges() {
@@ -564,11 +564,22 @@ struct Physics::Impl {
         if (const auto* v = detail::componentCast<Volume>(c.get())) enqueue(v->proxy());
       }
     });
-    // What a volume moves with may change with any body.
-    if (walkedEpoch != bodiesEpoch) {
-      walkedEpoch = bodiesEpoch;
-      for (std::size_t i = 0; i < volumes.size(); ++i) enqueue(static_cast<int>(i));
+  }
+
+  // A body came to `top` or left it: the volumes of its tree (its own and its descendants')
+  // look for what they move with again. No other volume can move with that body: a volume
+  // moves with the body on its own object or on its nearest ancestor bearing one, and a volume
+  // that changes ancestors looks again anyway.
+  void moversChanged(const Object& top) {
+    for (const auto& c : top.components()) {
+      if (const auto* v = detail::componentCast<Volume>(c.get())) {
+        if (VolumeRecord* r = volumeAt(v->proxy()); r != nullptr && r->volume == v) {
+          r->moverStale = true;
+          enqueue(v->proxy());
+        }
+      }
     }
+    for (const Object* child : top.children()) moversChanged(*child);
   }
 
   void walkVolumes() {
@@ -621,12 +632,9 @@ struct Physics::Impl {
   std::vector<int> freeBodies;
   // The dynamic ones among them, the only ones physics moves, in the order of their proxies.
   std::vector<int> dynamicBodies;
-  std::uint64_t bodiesEpoch = 1;  // counts bodies made and removed
-  std::uint64_t walkedEpoch = 0;  // bodiesEpoch when every volume was last looked at
   std::vector<int> queue;         // volumes the next step looks at
   std::vector<int> next;          // marked while a walk is under way: for the next step
   bool walking = false;
-  std::vector<TriggerReport> snapshot;
 };
 
 Physics::Physics(World& world) : impl_(std::make_unique<Impl>(world)) {}
@@ -685,7 +693,7 @@ void Physics::removeVolume(Volume& volume) {
 
 int Physics::addBody(Body& body) {
   Impl& m = *impl_;
-  ++m.bodiesEpoch;
+  m.moversChanged(body.object());
   const int id = Impl::allocate(m.bodies, m.freeBodies);
   Impl::BodyRecord& b = *m.bodyAt(id);
   b.body = &body;
@@ -706,7 +714,7 @@ void Physics::removeBody(Body& body) {
   const int id = body.proxy();
   Impl::BodyRecord* b = m.bodyAt(id);
   if (b == nullptr || b->body != &body) return;
-  ++m.bodiesEpoch;
+  m.moversChanged(body.object());
   if (b->inWorld) m.bullet.remove(*b->rigid);
   for (const int v : b->volumes) {
     Impl::VolumeRecord& r = *m.volumeAt(v);
