@@ -287,7 +287,7 @@ Component& Object::attach(std::unique_ptr<Component> component, const ComponentT
 }
 
 void Object::touch() {
-  if (!watched_ || touchQueued_) return;
+  if (watchTag_ == 0 || touchQueued_) return;
   touchQueued_ = true;
   world_->touched_.push_back(this);
 }

@@ -58,7 +58,10 @@ class alignas(64) Object {
   /// concern a volume (the world transform, activation, components, the static, template and
   /// destroy flags) puts the object on the world's list of changed objects, which physics
   /// takes at its next step (World::takeTouched). Objects nobody watches cost one test.
-  void watch() { watched_ = true; }
+  /// `tag` (not 0) is the watcher's own number for the object, for it to find what it keeps
+  /// of the object without a search; 0 ends the watch.
+  void watch(std::uint16_t tag) { watchTag_ = tag; }
+  std::uint16_t watchTag() const { return watchTag_; }
   /// Puts a watched object on that list (a volume's setters call it); once per step.
   void touch();
 
@@ -209,7 +212,6 @@ class alignas(64) Object {
   bool destroyPending_ = false;
   bool template_ = false;
   std::uint8_t triggerHooks_ = 0;
-  bool watched_ = false;
   bool touchQueued_ = false;  // on the world's list of changed objects
   // World values as last worked out, each valid while its bit is in kept_. World creates and
   // copies objects by writing the local transform directly, so a new object starts dirty.
@@ -219,6 +221,7 @@ class alignas(64) Object {
   // rotation is (±1, ±0, ±0, ±0), kUnitScale while every scale component is exactly 1. Kept
   // with every write of the local rotation or scale (setters, copies).
   std::uint8_t localShape_ = kPlainTurn | kUnitScale;
+  std::uint16_t watchTag_ = 0;  // 0 while nobody watches
   std::uint32_t worldVersion_ = 0;
   static constexpr std::uint8_t kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8;
   static constexpr std::uint8_t kPlainTurn = 1, kUnitScale = 2;

@@ -109,7 +109,6 @@ struct Physics::Impl {
     Volume* volume = nullptr;
     Object* object = nullptr;
     Place place = Place::Out;
-    bool queued = false;  // in the list of volumes the next step looks at
     int body = -1;
     bool refreshTraits = true;
     // Fields and object state as last applied.
@@ -548,10 +547,41 @@ struct Physics::Impl {
   // next one. (What a sync marks is a sibling on the same object, whose change put all of
   // the object's volumes in the list already: a later one is still in it.)
   void enqueue(int id) {
-    VolumeRecord* r = volumeAt(id);
-    if (r == nullptr || r->queued) return;
-    r->queued = true;
+    if (id < 0 || static_cast<std::size_t>(id) >= queued.size() || queued[id] != 0) return;
+    queued[static_cast<std::size_t>(id)] = 1;
     (walking ? next : queue).push_back(id);
+  }
+
+  // Physics tags each object that bears volumes with its place in volumesOfTag (plus one),
+  // so that a changed object names its volumes without a look at its components. Past the
+  // last tag an object is watched untagged, and its components are searched.
+  static constexpr std::uint16_t kUntagged = UINT16_MAX;
+
+  void tagVolume(Object& o, int id) {
+    std::uint16_t tag = o.watchTag();
+    if (tag == 0) {
+      if (!freeTags.empty()) {
+        tag = freeTags.back();
+        freeTags.pop_back();
+      } else if (volumesOfTag.size() + 1 < kUntagged) {
+        volumesOfTag.emplace_back();
+        tag = static_cast<std::uint16_t>(volumesOfTag.size());
+      } else {
+        tag = kUntagged;
+      }
+      o.watch(tag);
+    }
+    if (tag != kUntagged) volumesOfTag[tag - 1u].push_back(id);
+  }
+
+  void untagVolume(Object& o, int id) {
+    const std::uint16_t tag = o.watchTag();
+    if (tag == 0 || tag == kUntagged) return;
+    std::vector<int>& list = volumesOfTag[tag - 1u];
+    std::erase(list, id);
+    if (!list.empty()) return;
+    freeTags.push_back(tag);
+    o.watch(0);
   }
 
   // Every change that may concern a volume comes to physics: its object's changes through
@@ -560,6 +590,13 @@ struct Physics::Impl {
   // their proxies, so a step costs what changed, not what exists.
   void takeChanges() {
     world.takeTouched([this](Object& o) {
+      const std::uint16_t tag = o.watchTag();
+      if (tag != kUntagged) {
+        if (tag != 0) {
+          for (const int id : volumesOfTag[tag - 1u]) enqueue(id);
+        }
+        return;
+      }
       for (const auto& c : o.components()) {
         if (const auto* v = detail::componentCast<Volume>(c.get())) enqueue(v->proxy());
       }
@@ -587,9 +624,9 @@ struct Physics::Impl {
     walking = true;
     for (std::size_t i = 0; i < queue.size(); ++i) {
       const int id = queue[i];
+      queued[static_cast<std::size_t>(id)] = 0;
       VolumeRecord* r = volumeAt(id);
-      if (r == nullptr || !r->queued) continue;  // gone, or a proxy given out again
-      r->queued = false;
+      if (r == nullptr) continue;  // gone (a proxy given out again is looked at as it is now)
       switch (check(*r)) {
         case Check::Same:
           break;
@@ -630,9 +667,12 @@ struct Physics::Impl {
   std::vector<int> freeVolumes;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<int> freeBodies;
+  std::vector<std::vector<int>> volumesOfTag;  // by tag - 1: the tagged object's volumes
+  std::vector<std::uint16_t> freeTags;
   // The dynamic ones among them, the only ones physics moves, in the order of their proxies.
   std::vector<int> dynamicBodies;
   std::vector<int> queue;         // volumes the next step looks at
+  std::vector<std::uint8_t> queued;  // by volume proxy: 1 while in queue or next
   std::vector<int> next;          // marked while a walk is under way: for the next step
   bool walking = false;
 };
@@ -662,7 +702,8 @@ int Physics::addVolume(Volume& volume) {
   r.volume = &volume;
   r.object = &volume.object();
   r.order = componentIndex(*r.object, volume);
-  r.object->watch();
+  m.tagVolume(*r.object, id);
+  if (m.queued.size() < m.volumes.size()) m.queued.resize(m.volumes.size(), 0);
   m.enqueue(id);
   for (const auto& c : r.object->components()) {
     if (const auto* body = dynamic_cast<const Body*>(c.get())) {
@@ -682,6 +723,7 @@ void Physics::removeVolume(Volume& volume) {
   Impl::VolumeRecord* r = m.volumeAt(id);
   if (r == nullptr || r->volume != &volume) return;
   m.leave(*r, id);
+  m.untagVolume(*r->object, id);
   if (Impl::BodyRecord* b = m.bodyAt(r->body)) {
     std::erase(b->volumes, id);
     b->rebuild = true;

@@ -286,6 +286,27 @@ TEST(TriggerRules, MovingWithOneBodyFollowsNewParentsAndNewBodies) {
   EXPECT_EQ(journal, (std::vector<std::string>{"Carrier enter Loose"}));
 }
 
+// Physics finds a changed object's volumes through the tag it gave the object; past the last
+// tag, objects are found through their components instead, and move all the same.
+TEST(TriggerRules, ObjectsPastTheLastTagStillReportWhenTheyMove) {
+  World world;
+  std::vector<std::string> journal;
+  Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true});
+  zone.setStatic(true);
+  listen(zone, journal);
+  std::vector<Object*> items;
+  for (int i = 0; i < 65540; ++i) {
+    items.push_back(&makeVolume(world, "Item" + std::to_string(i),
+                                Vec3(10.0f + static_cast<float>(i % 200), 0, static_cast<float>(i / 200)),
+                                {Shape::Sphere, Vec3(0.5f), true}));
+  }
+  world.frame(kStep);
+  ASSERT_TRUE(journal.empty());
+  for (Object* item : {items.front(), items.back()}) item->setPosition(Vec3(0.5f, 0, 0));
+  world.frame(kStep);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Zone enter Item0", "Zone enter Item65539"}));
+}
+
 // A pair at rest keeps its last answer only while nothing about either volume changes: each
 // way of taking an item out of a static zone without the other one moving ends the overlap,
 // and undoing it starts a new one.
