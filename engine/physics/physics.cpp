@@ -571,15 +571,44 @@ struct Physics::Impl {
       }
       o.watch(tag);
     }
-    if (tag != kUntagged) volumesOfTag[tag - 1u].push_back(id);
+    if (tag == kUntagged) return;
+    TagVolumes& t = volumesOfTag[tag - 1u];
+    if (t.first < 0) {
+      t.first = id;
+      return;
+    }
+    if (t.more < 0) {
+      if (freeMore.empty()) {
+        t.more = static_cast<int>(moreVolumes.size());
+        moreVolumes.emplace_back();
+      } else {
+        t.more = freeMore.back();
+        freeMore.pop_back();
+      }
+    }
+    moreVolumes[static_cast<std::size_t>(t.more)].push_back(id);
   }
 
   void untagVolume(Object& o, int id) {
     const std::uint16_t tag = o.watchTag();
     if (tag == 0 || tag == kUntagged) return;
-    std::vector<int>& list = volumesOfTag[tag - 1u];
-    std::erase(list, id);
-    if (!list.empty()) return;
+    TagVolumes& t = volumesOfTag[tag - 1u];
+    if (t.more >= 0) {
+      std::vector<int>& more = moreVolumes[static_cast<std::size_t>(t.more)];
+      if (t.first == id) {
+        t.first = more.back();
+        more.pop_back();
+      } else {
+        std::erase(more, id);
+      }
+      if (more.empty()) {
+        freeMore.push_back(t.more);
+        t.more = -1;
+      }
+      return;
+    }
+    if (t.first != id) return;
+    t.first = -1;
     freeTags.push_back(tag);
     o.watch(0);
   }
@@ -593,7 +622,11 @@ struct Physics::Impl {
       const std::uint16_t tag = o.watchTag();
       if (tag != kUntagged) {
         if (tag != 0) {
-          for (const int id : volumesOfTag[tag - 1u]) enqueue(id);
+          const TagVolumes& t = volumesOfTag[tag - 1u];
+          enqueue(t.first);
+          if (t.more >= 0) {
+            for (const int id : moreVolumes[static_cast<std::size_t>(t.more)]) enqueue(id);
+          }
         }
         return;
       }
@@ -667,8 +700,16 @@ struct Physics::Impl {
   std::vector<int> freeVolumes;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<int> freeBodies;
-  std::vector<std::vector<int>> volumesOfTag;  // by tag - 1: the tagged object's volumes
+  // What a tag names: the object's first volume, and any further ones in a list of their own
+  // (most objects bear one volume, so the table stays small and dense).
+  struct TagVolumes {
+    int first = -1;
+    int more = -1;  // the list in moreVolumes, or -1
+  };
+  std::vector<TagVolumes> volumesOfTag;  // by tag - 1
   std::vector<std::uint16_t> freeTags;
+  std::vector<std::vector<int>> moreVolumes;
+  std::vector<int> freeMore;
   // The dynamic ones among them, the only ones physics moves, in the order of their proxies.
   std::vector<int> dynamicBodies;
   std::vector<int> queue;         // volumes the next step looks at
