@@ -96,9 +96,17 @@ void BulletWorld::add(btCollisionObject& collider, ColliderInfo& info) {
   collider.setUserPointer(&info);
   info.collider = &collider;
   // Bullet's world holds only what solid contacts need; a trigger lives in the trigger tree.
+  // A solid collider that Bullet never moves joins its broadphase only, not its list of
+  // collision objects: every step walks that list (kinematic states, islands) for what only
+  // the bodies it integrates need. Its island tag and companion stay -1, as Bullet sets them
+  // for static and kinematic objects; its contacts come through the broadphase's pairs.
   if (!info.trigger) {
-    world_->addCollisionObject(&collider, btBroadphaseProxy::DefaultFilter,
-                               btBroadphaseProxy::AllFilter);
+    btVector3 lo;
+    btVector3 hi;
+    collider.getCollisionShape()->getAabb(collider.getWorldTransform(), lo, hi);
+    collider.setBroadphaseHandle(broadphase_->createProxy(
+        lo, hi, collider.getCollisionShape()->getShapeType(), &collider,
+        btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter, dispatcher_.get()));
     collider.forceActivationState(ISLAND_SLEEPING);
   }
   joinTriggers(collider, info);
@@ -118,7 +126,14 @@ void BulletWorld::add(btRigidBody& body, ColliderInfo& info) {
 }
 
 void BulletWorld::remove(btCollisionObject& collider) {
-  if (collider.getBroadphaseHandle() != nullptr) world_->removeCollisionObject(&collider);
+  if (collider.getWorldArrayIndex() >= 0) {
+    world_->removeCollisionObject(&collider);
+  } else if (btBroadphaseProxy* proxy = collider.getBroadphaseHandle()) {
+    // What removeCollisionObject does for one in the broadphase only.
+    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+    broadphase_->destroyProxy(proxy, dispatcher_.get());
+    collider.setBroadphaseHandle(nullptr);
+  }
   leaveTriggers(*static_cast<ColliderInfo*>(collider.getUserPointer()));
 }
 
