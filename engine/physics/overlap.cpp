@@ -236,8 +236,7 @@ bool verticalRoundedBoxOverlap(const Rounded& s, const Box& box) {
 
 template <bool kShortcuts>
 bool roundedBoxOverlap(const Rounded& s, const Box& box) {
-  if (kShortcuts && s.from.x() == s.to.x() && s.from.z() == s.to.z() &&
-      turnedAboutY(box.basis)) {
+  if (kShortcuts && s.from.x() == s.to.x() && s.from.z() == s.to.z() && turnedAboutY(box.basis)) {
     return verticalRoundedBoxOverlap(s, box);
   }
   const btVector3 q0 = (s.from - box.center) * box.basis;  // into the box's axes
