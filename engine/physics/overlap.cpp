@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -12,9 +14,10 @@ namespace {
 constexpr btScalar kParallelEdges2 = btScalar(1e-10);
 
 struct Box {
-  btVector3 center;
-  btMatrix3x3 basis;  // columns are the box's axes
+  const btTransform* pose;  // the caller's, not copied
   btVector3 half;
+  const btVector3& center() const { return pose->getOrigin(); }
+  const btMatrix3x3& basis() const { return pose->getBasis(); }  // columns are the box's axes
 };
 
 // A capsule is a segment with a radius; a sphere is a capsule of length 0.
@@ -41,7 +44,7 @@ Solid solidOf(const btCollisionShape& shape, const btTransform& t) {
       // whose extents with and without the margin are the same.
       if (box.getMarginNV() != btScalar(0)) break;
       s.kind = Kind::Box;
-      s.box = {t.getOrigin(), t.getBasis(), box.getHalfExtentsWithoutMargin()};
+      s.box = {&t, box.getHalfExtentsWithoutMargin()};
       break;
     }
     case SPHERE_SHAPE_PROXYTYPE: {
@@ -66,9 +69,13 @@ Solid solidOf(const btCollisionShape& shape, const btTransform& t) {
 // Whether a basis turns only about the world y axis: its y axis is exactly y and the other two
 // are exactly level. Zones, and items turned with their carrier's heading, are; so are the
 // products of such bases, as the zeros and the one stay exact in them.
+// Compared as bits, without a branch each: x == 0 for a float x when only its sign bit may be
+// set, and only 0x3f800000 is 1.
 bool turnedAboutY(const btMatrix3x3& m) {
-  return m[1][1] == btScalar(1) && m[0][1] == btScalar(0) && m[2][1] == btScalar(0) &&
-         m[1][0] == btScalar(0) && m[1][2] == btScalar(0);
+  static_assert(sizeof(btScalar) == sizeof(std::uint32_t));
+  const auto bits = [](btScalar x) { return std::bit_cast<std::uint32_t>(x); };
+  const std::uint32_t level = bits(m[0][1]) | bits(m[2][1]) | bits(m[1][0]) | bits(m[1][2]);
+  return ((level << 1) | (bits(m[1][1]) ^ 0x3f800000u)) == 0;
 }
 
 // Two boxes turned only about y: of the fifteen axes of the test below, a_y and b_y are the
@@ -78,10 +85,10 @@ bool turnedAboutY(const btMatrix3x3& m) {
 // decide it. The terms left out are products with the exact zeros of the bases, so each test
 // sums the same numbers as the general one.
 bool levelBoxesOverlap(const Box& a, const Box& b) {
-  const btVector3 d = b.center - a.center;
+  const btVector3 d = b.center() - a.center();
   if (std::abs(d.y()) >= a.half.y() + b.half.y()) return false;
-  const btMatrix3x3& ma = a.basis;
-  const btMatrix3x3& mb = b.basis;
+  const btMatrix3x3& ma = a.basis();
+  const btMatrix3x3& mb = b.basis();
   // r_ij = a_i . b_j for the level axes 0 (x) and 2 (z), from their x and z parts.
   const btScalar r00 = ma[0][0] * mb[0][0] + ma[2][0] * mb[2][0];
   const btScalar r02 = ma[0][0] * mb[0][2] + ma[2][0] * mb[2][2];
@@ -108,13 +115,13 @@ bool boxesOverlap(const Box& a, const Box& b) {
   btScalar absR[3][3];
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
-      r[i][j] = a.basis.getColumn(i).dot(b.basis.getColumn(j));
+      r[i][j] = a.basis().getColumn(i).dot(b.basis().getColumn(j));
       absR[i][j] = std::abs(r[i][j]);
     }
   }
-  const btVector3 d = b.center - a.center;
-  const btScalar t[3] = {d.dot(a.basis.getColumn(0)), d.dot(a.basis.getColumn(1)),
-                         d.dot(a.basis.getColumn(2))};
+  const btVector3 d = b.center() - a.center();
+  const btScalar t[3] = {d.dot(a.basis().getColumn(0)), d.dot(a.basis().getColumn(1)),
+                         d.dot(a.basis().getColumn(2))};
   const btScalar ea[3] = {a.half.x(), a.half.y(), a.half.z()};
   const btScalar eb[3] = {b.half.x(), b.half.y(), b.half.z()};
 
@@ -217,12 +224,12 @@ namespace {
 // over_x^2 + gap_y^2 + over_z^2. The capsule is the segment widened by its radius: it overlaps
 // the box when that distance is below the radius; touching is not overlapping.
 bool verticalRoundedBoxOverlap(const Rounded& s, const Box& box) {
-  const btMatrix3x3& m = box.basis;
-  const btVector3 p = s.from - box.center;
+  const btMatrix3x3& m = box.basis();
+  const btVector3 p = s.from - box.center();
   const btScalar x = p.x() * m[0][0] + p.z() * m[2][0];
   const btScalar z = p.x() * m[0][2] + p.z() * m[2][2];
   btScalar y0 = p.y();
-  btScalar y1 = s.to.y() - box.center.y();
+  btScalar y1 = s.to.y() - box.center().y();
   if (y1 < y0) std::swap(y0, y1);
   btScalar sum = 0;
   const btScalar overX = std::abs(x) - box.half.x();
@@ -236,11 +243,11 @@ bool verticalRoundedBoxOverlap(const Rounded& s, const Box& box) {
 
 template <bool kShortcuts>
 bool roundedBoxOverlap(const Rounded& s, const Box& box) {
-  if (kShortcuts && s.from.x() == s.to.x() && s.from.z() == s.to.z() && turnedAboutY(box.basis)) {
+  if (kShortcuts && s.from.x() == s.to.x() && s.from.z() == s.to.z() && turnedAboutY(box.basis())) {
     return verticalRoundedBoxOverlap(s, box);
   }
-  const btVector3 q0 = (s.from - box.center) * box.basis;  // into the box's axes
-  const btVector3 d = (s.to - s.from) * box.basis;
+  const btVector3 q0 = (s.from - box.center()) * box.basis();  // into the box's axes
+  const btVector3 d = (s.to - s.from) * box.basis();
   return segmentBoxClosest(q0, d, box.half).distance2 < s.radius * s.radius;
 }
 
@@ -288,7 +295,7 @@ template <bool kShortcuts>
 std::optional<bool> solidsOverlap(const Solid& a, const Solid& b) {
   if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) return std::nullopt;
   if (a.kind == Kind::Box && b.kind == Kind::Box) {
-    if (kShortcuts && turnedAboutY(a.box.basis) && turnedAboutY(b.box.basis)) {
+    if (kShortcuts && turnedAboutY(a.box.basis()) && turnedAboutY(b.box.basis())) {
       return levelBoxesOverlap(a.box, b.box);
     }
     return boxesOverlap(a.box, b.box);
