@@ -68,9 +68,9 @@ Solid solidOf(const btCollisionShape& shape, const btTransform& t) {
 
 // Whether a basis turns only about the world y axis: its y axis is exactly y and the other two
 // are exactly level. Zones, and items turned with their carrier's heading, are; so are the
-// products of such bases, as the zeros and the one stay exact in them.
-// Compared as bits, without a branch each: x == 0 for a float x when only its sign bit may be
-// set, and only 0x3f800000 is 1.
+// products of such bases, as the zeros and the one stay exact in them. Compared as bits, with
+// no branch for each: a float is == 0 when nothing but its sign bit is set, and only 0x3f800000
+// is 1.
 bool turnedAboutY(const btMatrix3x3& m) {
   static_assert(sizeof(btScalar) == sizeof(std::uint32_t));
   const auto bits = [](btScalar x) { return std::bit_cast<std::uint32_t>(x); };
@@ -82,14 +82,15 @@ bool turnedAboutY(const btMatrix3x3& m) {
 // world y axis, a_y x b_y is zero, a_y x b_x and a_y x b_z are level and at right angles to b_x
 // and b_z, so along b_z and b_x, and likewise for b_y x a_x and b_y x a_z; the four cross
 // products of level axes point along y. So the y interval and the four level face normals
-// decide it. The terms left out are products with the exact zeros of the bases, so each test
-// sums the same numbers as the general one.
+// decide it. The terms left out are products with the exact zeros of the bases, so each face
+// test sums the same numbers as the general one; the edge axes only repeat these, and could
+// disagree with them by rounding alone, when the boxes touch.
 bool levelBoxesOverlap(const Box& a, const Box& b) {
   const btVector3 d = b.center() - a.center();
   if (std::abs(d.y()) >= a.half.y() + b.half.y()) return false;
   const btMatrix3x3& ma = a.basis();
   const btMatrix3x3& mb = b.basis();
-  // r_ij = a_i . b_j for the level axes 0 (x) and 2 (z), from their x and z parts.
+  // r_ij = a_i . b_j for the level axes 0 (x) and 2 (z), from their x and z components.
   const btScalar r00 = ma[0][0] * mb[0][0] + ma[2][0] * mb[2][0];
   const btScalar r02 = ma[0][0] * mb[0][2] + ma[2][0] * mb[2][2];
   const btScalar r20 = ma[0][2] * mb[0][0] + ma[2][2] * mb[2][0];
