@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -12,9 +14,10 @@ namespace {
 constexpr btScalar kParallelEdges2 = btScalar(1e-10);
 
 struct Box {
-  btVector3 center;
-  btMatrix3x3 basis;  // columns are the box's axes
+  const btTransform* pose;  // the caller's, not copied
   btVector3 half;
+  const btVector3& center() const { return pose->getOrigin(); }
+  const btMatrix3x3& basis() const { return pose->getBasis(); }  // columns are the box's axes
 };
 
 // A capsule is a segment with a radius; a sphere is a capsule of length 0.
@@ -37,10 +40,11 @@ Solid solidOf(const btCollisionShape& shape, const btTransform& t) {
   switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
       const auto& box = static_cast<const btBoxShape&>(shape);
-      // A rounding margin makes Bullet test a rounded box; only sharp ones are handled here.
-      if (box.getMargin() != btScalar(0)) break;
+      // A rounding margin makes Bullet test a rounded box; only sharp ones are handled here,
+      // whose extents with and without the margin are the same.
+      if (box.getMarginNV() != btScalar(0)) break;
       s.kind = Kind::Box;
-      s.box = {t.getOrigin(), t.getBasis(), box.getHalfExtentsWithMargin()};
+      s.box = {&t, box.getHalfExtentsWithoutMargin()};
       break;
     }
     case SPHERE_SHAPE_PROXYTYPE: {
@@ -62,6 +66,49 @@ Solid solidOf(const btCollisionShape& shape, const btTransform& t) {
   return s;
 }
 
+// Whether a basis turns only about the world y axis: its y axis is exactly y and the other two
+// are exactly level. Zones, and items turned with their carrier's heading, are; so are the
+// products of such bases, as the zeros and the one stay exact in them. Compared as bits, with
+// no branch for each: a float is == 0 when nothing but its sign bit is set, and only 0x3f800000
+// is 1.
+bool turnedAboutY(const btMatrix3x3& m) {
+  static_assert(sizeof(btScalar) == sizeof(std::uint32_t));
+  const auto bits = [](btScalar x) { return std::bit_cast<std::uint32_t>(x); };
+  const std::uint32_t level = bits(m[0][1]) | bits(m[2][1]) | bits(m[1][0]) | bits(m[1][2]);
+  return ((level << 1) | (bits(m[1][1]) ^ 0x3f800000u)) == 0;
+}
+
+// Two boxes turned only about y: of the fifteen axes of the test below, a_y and b_y are the
+// world y axis, a_y x b_y is zero, a_y x b_x and a_y x b_z are level and at right angles to b_x
+// and b_z, so along b_z and b_x, and likewise for b_y x a_x and b_y x a_z; the four cross
+// products of level axes point along y. So the y interval and the four level face normals
+// decide it. The terms left out are products with the exact zeros of the bases, so each face
+// test sums the same numbers as the general one; the edge axes only repeat these, and could
+// disagree with them by rounding alone, when the boxes touch.
+bool levelBoxesOverlap(const Box& a, const Box& b) {
+  const btVector3 d = b.center() - a.center();
+  if (std::abs(d.y()) >= a.half.y() + b.half.y()) return false;
+  const btMatrix3x3& ma = a.basis();
+  const btMatrix3x3& mb = b.basis();
+  // r_ij = a_i . b_j for the level axes 0 (x) and 2 (z), from their x and z components.
+  const btScalar r00 = ma[0][0] * mb[0][0] + ma[2][0] * mb[2][0];
+  const btScalar r02 = ma[0][0] * mb[0][2] + ma[2][0] * mb[2][2];
+  const btScalar r20 = ma[0][2] * mb[0][0] + ma[2][2] * mb[2][0];
+  const btScalar r22 = ma[0][2] * mb[0][2] + ma[2][2] * mb[2][2];
+  const btScalar t0 = d.x() * ma[0][0] + d.z() * ma[2][0];
+  const btScalar t2 = d.x() * ma[0][2] + d.z() * ma[2][2];
+  const btScalar ar00 = std::abs(r00);
+  const btScalar ar02 = std::abs(r02);
+  const btScalar ar20 = std::abs(r20);
+  const btScalar ar22 = std::abs(r22);
+  if (std::abs(t0) >= a.half.x() + (b.half.x() * ar00 + b.half.z() * ar02)) return false;
+  if (std::abs(t2) >= a.half.z() + (b.half.x() * ar20 + b.half.z() * ar22)) return false;
+  if (std::abs(t0 * r00 + t2 * r20) >= (a.half.x() * ar00 + a.half.z() * ar20) + b.half.x()) {
+    return false;
+  }
+  return std::abs(t0 * r02 + t2 * r22) < (a.half.x() * ar02 + a.half.z() * ar22) + b.half.z();
+}
+
 // Separating axis test of two boxes: they overlap when no face normal of either and no
 // cross product of an edge of each separates them. Touching counts as separated.
 bool boxesOverlap(const Box& a, const Box& b) {
@@ -69,13 +116,13 @@ bool boxesOverlap(const Box& a, const Box& b) {
   btScalar absR[3][3];
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
-      r[i][j] = a.basis.getColumn(i).dot(b.basis.getColumn(j));
+      r[i][j] = a.basis().getColumn(i).dot(b.basis().getColumn(j));
       absR[i][j] = std::abs(r[i][j]);
     }
   }
-  const btVector3 d = b.center - a.center;
-  const btScalar t[3] = {d.dot(a.basis.getColumn(0)), d.dot(a.basis.getColumn(1)),
-                         d.dot(a.basis.getColumn(2))};
+  const btVector3 d = b.center() - a.center();
+  const btScalar t[3] = {d.dot(a.basis().getColumn(0)), d.dot(a.basis().getColumn(1)),
+                         d.dot(a.basis().getColumn(2))};
   const btScalar ea[3] = {a.half.x(), a.half.y(), a.half.z()};
   const btScalar eb[3] = {b.half.x(), b.half.y(), b.half.z()};
 
@@ -168,9 +215,40 @@ SegmentBoxClosest segmentBoxClosest(const btVector3& q0, const btVector3& d,
 
 namespace {
 
+// A vertical segment (an upright capsule, or a sphere) against a box turned only about y.
+// In the box's axes the box is the product of the intervals [-h_i, h_i], so the squared
+// distance of a point to it is the sum over the axes of the squared distance of each
+// coordinate to its interval, each clamped on its own. The box's y axis is the world's, so the
+// segment stays vertical in the box's axes: its points are (x, y, z) with x and z fixed and y
+// running over [y0, y1]. Only the y term varies along it, and its least value is the squared
+// gap between [y0, y1] and [-h_y, h_y], so the squared distance of segment and box is
+// over_x^2 + gap_y^2 + over_z^2. The capsule is the segment widened by its radius: it overlaps
+// the box when that distance is below the radius; touching is not overlapping.
+bool verticalRoundedBoxOverlap(const Rounded& s, const Box& box) {
+  const btMatrix3x3& m = box.basis();
+  const btVector3 p = s.from - box.center();
+  const btScalar x = p.x() * m[0][0] + p.z() * m[2][0];
+  const btScalar z = p.x() * m[0][2] + p.z() * m[2][2];
+  btScalar y0 = p.y();
+  btScalar y1 = s.to.y() - box.center().y();
+  if (y1 < y0) std::swap(y0, y1);
+  btScalar sum = 0;
+  const btScalar overX = std::abs(x) - box.half.x();
+  if (overX > 0) sum += overX * overX;
+  const btScalar gapY = std::max(y0 - box.half.y(), -box.half.y() - y1);
+  if (gapY > 0) sum += gapY * gapY;
+  const btScalar overZ = std::abs(z) - box.half.z();
+  if (overZ > 0) sum += overZ * overZ;
+  return sum < s.radius * s.radius;
+}
+
+template <bool kShortcuts>
 bool roundedBoxOverlap(const Rounded& s, const Box& box) {
-  const btVector3 q0 = (s.from - box.center) * box.basis;  // into the box's axes
-  const btVector3 d = (s.to - s.from) * box.basis;
+  if (kShortcuts && s.from.x() == s.to.x() && s.from.z() == s.to.z() && turnedAboutY(box.basis())) {
+    return verticalRoundedBoxOverlap(s, box);
+  }
+  const btVector3 q0 = (s.from - box.center()) * box.basis();  // into the box's axes
+  const btVector3 d = (s.to - s.from) * box.basis();
   return segmentBoxClosest(q0, d, box.half).distance2 < s.radius * s.radius;
 }
 
@@ -214,35 +292,57 @@ bool roundedOverlap(const Rounded& a, const Rounded& b) {
   return segmentSegmentDistance2(a.from, a.to, b.from, b.to) < reach * reach;
 }
 
+template <bool kShortcuts>
 std::optional<bool> solidsOverlap(const Solid& a, const Solid& b) {
   if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) return std::nullopt;
-  if (a.kind == Kind::Box && b.kind == Kind::Box) return boxesOverlap(a.box, b.box);
-  if (a.kind == Kind::Box) return roundedBoxOverlap(b.rounded, a.box);
-  if (b.kind == Kind::Box) return roundedBoxOverlap(a.rounded, b.box);
+  if (a.kind == Kind::Box && b.kind == Kind::Box) {
+    if (kShortcuts && turnedAboutY(a.box.basis()) && turnedAboutY(b.box.basis())) {
+      return levelBoxesOverlap(a.box, b.box);
+    }
+    return boxesOverlap(a.box, b.box);
+  }
+  if (a.kind == Kind::Box) return roundedBoxOverlap<kShortcuts>(b.rounded, a.box);
+  if (b.kind == Kind::Box) return roundedBoxOverlap<kShortcuts>(a.rounded, b.box);
   return roundedOverlap(a.rounded, b.rounded);
 }
 
+template <bool kShortcuts>
+std::optional<bool> overlap(const btCollisionShape& a, const btTransform& ta,
+                            const btCollisionShape& b, const btTransform& tb);
+
+template <bool kShortcuts>
 std::optional<bool> overlapWithCompound(const btCompoundShape& compound, const btTransform& tc,
                                         const btCollisionShape& other, const btTransform& to) {
   for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-    const std::optional<bool> hit = shapesOverlap(*compound.getChildShape(i),
-                                                  tc * compound.getChildTransform(i), other, to);
+    const std::optional<bool> hit = overlap<kShortcuts>(
+        *compound.getChildShape(i), tc * compound.getChildTransform(i), other, to);
     if (!hit || *hit) return hit;
   }
   return false;
+}
+
+template <bool kShortcuts>
+std::optional<bool> overlap(const btCollisionShape& a, const btTransform& ta,
+                            const btCollisionShape& b, const btTransform& tb) {
+  if (a.isCompound()) {
+    return overlapWithCompound<kShortcuts>(static_cast<const btCompoundShape&>(a), ta, b, tb);
+  }
+  if (b.isCompound()) {
+    return overlapWithCompound<kShortcuts>(static_cast<const btCompoundShape&>(b), tb, a, ta);
+  }
+  return solidsOverlap<kShortcuts>(solidOf(a, ta), solidOf(b, tb));
 }
 
 }  // namespace
 
 std::optional<bool> shapesOverlap(const btCollisionShape& a, const btTransform& ta,
                                   const btCollisionShape& b, const btTransform& tb) {
-  if (a.isCompound()) {
-    return overlapWithCompound(static_cast<const btCompoundShape&>(a), ta, b, tb);
-  }
-  if (b.isCompound()) {
-    return overlapWithCompound(static_cast<const btCompoundShape&>(b), tb, a, ta);
-  }
-  return solidsOverlap(solidOf(a, ta), solidOf(b, tb));
+  return overlap<true>(a, ta, b, tb);
+}
+
+std::optional<bool> shapesOverlapInGeneral(const btCollisionShape& a, const btTransform& ta,
+                                           const btCollisionShape& b, const btTransform& tb) {
+  return overlap<false>(a, ta, b, tb);
 }
 
 }  // namespace engine

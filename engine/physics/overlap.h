@@ -25,8 +25,14 @@ struct SegmentBoxClosest {
 SegmentBoxClosest segmentBoxClosest(const btVector3& q0, const btVector3& d, const btVector3& half);
 
 /// Whether the two shapes at these world transforms overlap; empty when a shape is of a kind
-/// not handled here (the caller then asks Bullet).
+/// not handled here (the caller then asks Bullet). Boxes turned only about y, against each
+/// other or against upright capsules and spheres, take shorter exact tests.
 std::optional<bool> shapesOverlap(const btCollisionShape& a, const btTransform& ta,
                                   const btCollisionShape& b, const btTransform& tb);
+
+/// shapesOverlap by the tests for any pose only, without the shorter ones, so that tests can
+/// hold the two against each other.
+std::optional<bool> shapesOverlapInGeneral(const btCollisionShape& a, const btTransform& ta,
+                                           const btCollisionShape& b, const btTransform& tb);
 
 }  // namespace engine

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -96,6 +98,16 @@ TEST(TriggerOverlap, TouchingIsNotOverlappingAndAHairDeeperIs) {
        true},
       {"a ball on a capsule's cap", capsule, at(0, 0, 0), ball, at(0, 1.301f, 0), false},
       {"a ball into a capsule's cap", capsule, at(0, 0, 0), ball, at(0, 1.299f, 0), true},
+      {"a turned box resting on a box", *unit, at(0, 0, 0), *unit, at(0.2f, 1, 0.1f, turned),
+       false},
+      {"a turned box a hair into a box from above", *unit, at(0, 0, 0), *unit,
+       at(0.2f, 0.999f, 0.1f, turned), true},
+      {"a capsule off a turned box's corner", *unit, at(0, 0, 0, turned), capsule,
+       at(std::sqrt(0.5f) + 0.301f, 0.4f, 0), false},
+      {"a capsule into a turned box's corner", *unit, at(0, 0, 0, turned), capsule,
+       at(std::sqrt(0.5f) + 0.299f, 0.4f, 0), true},
+      {"a capsule's cap above a turned box's edge", *unit, at(0, 0, 0, turned), capsule,
+       at(std::sqrt(0.5f) - 0.01f, 1.301f, 0), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(overlaps(c.a, c.ta, c.b, c.tb), c.expected) << c.what;
@@ -126,8 +138,10 @@ TEST(TriggerOverlap, ShapesWithoutAClosedFormAreLeftToBullet) {
   EXPECT_FALSE(shapesOverlap(*unit, at(0, 0, 0), rounded, at(0, 0, 0)).has_value());
 }
 
-// Random pairs of every kind in random poses agree with Bullet, except where the two are
-// within a millimetre of touching, where the answer turns on rounding.
+// Random pairs of every kind agree with Bullet, except where the two are within a millimetre
+// of touching, where the answer turns on rounding: in any pose, and turned only about y (boxes
+// as zones and carried items are, capsules upright), which takes the shorter tests. The
+// general tests alone give the same answers there too.
 TEST(TriggerOverlap, AgreesWithBulletOnRandomPairs) {
   std::mt19937 rng(20261222);
   std::uniform_real_distribution<btScalar> size(0.05f, 1.5f);
@@ -166,48 +180,60 @@ TEST(TriggerOverlap, AgreesWithBulletOnRandomPairs) {
     }
     return m;
   };
-  auto randomRotation = [&] {
+  auto anyRotation = [&] {
     btQuaternion q(unitRange(rng), unitRange(rng), unitRange(rng), unitRange(rng));
     if (q.length2() < 1e-4f) return btQuaternion::getIdentity();
     return q.normalized();
   };
+  auto aboutY = [&] { return btQuaternion(btVector3(0, 1, 0), SIMD_PI * unitRange(rng)); };
+  struct Poses {
+    const char* what;
+    std::function<btQuaternion()> rotation;
+  };
+  const Poses poses[] = {{"any pose", anyRotation}, {"turned about y", aboutY}};
 
   BulletOracle bullet;
-  int compared = 0;
-  int overlapping = 0;
-  int nearTouching = 0;
-  for (int n = 0; n < 4000; ++n) {
-    const int ka = kind(rng);
-    // Two compounds never make a trigger pair (a trigger volume is never part of a body's
-    // compound), and Bullet tests them only through trees these compounds do not keep.
-    const int kb = ka == 3 ? kind(rng) % 3 : kind(rng);
-    const std::array<btScalar, 4> sa{size(rng), size(rng), size(rng), size(rng)};
-    const std::array<btScalar, 4> sb{size(rng), size(rng), size(rng), size(rng)};
-    const btTransform ta(randomRotation(),
-                         btVector3(unitRange(rng), unitRange(rng), unitRange(rng)));
-    const btTransform tb(randomRotation(),
-                         btVector3(2 * unitRange(rng), 2 * unitRange(rng), 2 * unitRange(rng)));
-    const Made a = make(ka, sa, 0);
-    const Made b = make(kb, sb, 0);
-    const bool ours = overlaps(*a.shape, ta, *b.shape, tb);
-    const bool theirs = bullet.overlap(*a.shape, ta, *b.shape, tb);
-    if (ours != theirs) {
-      const Made bigger = make(kb, sb, kNear);
-      const Made smaller = make(kb, sb, -kNear);
-      const bool near = bullet.overlap(*a.shape, ta, *bigger.shape, tb) !=
-                        bullet.overlap(*a.shape, ta, *smaller.shape, tb);
-      if (near) {
-        ++nearTouching;
-        continue;
+  for (const Poses& pose : poses) {
+    int compared = 0;
+    int overlapping = 0;
+    int nearTouching = 0;
+    for (int n = 0; n < 4000; ++n) {
+      const int ka = kind(rng);
+      // Two compounds never make a trigger pair (a trigger volume is never part of a body's
+      // compound), and Bullet tests them only through trees these compounds do not keep.
+      const int kb = ka == 3 ? kind(rng) % 3 : kind(rng);
+      const std::array<btScalar, 4> sa{size(rng), size(rng), size(rng), size(rng)};
+      const std::array<btScalar, 4> sb{size(rng), size(rng), size(rng), size(rng)};
+      const btTransform ta(pose.rotation(),
+                           btVector3(unitRange(rng), unitRange(rng), unitRange(rng)));
+      const btTransform tb(pose.rotation(),
+                           btVector3(2 * unitRange(rng), 2 * unitRange(rng), 2 * unitRange(rng)));
+      const Made a = make(ka, sa, 0);
+      const Made b = make(kb, sb, 0);
+      const bool ours = overlaps(*a.shape, ta, *b.shape, tb);
+      const std::optional<bool> general = shapesOverlapInGeneral(*a.shape, ta, *b.shape, tb);
+      ASSERT_TRUE(general.has_value());
+      const bool theirs = bullet.overlap(*a.shape, ta, *b.shape, tb);
+      if (ours != theirs || *general != theirs) {
+        const Made bigger = make(kb, sb, kNear);
+        const Made smaller = make(kb, sb, -kNear);
+        const bool near = bullet.overlap(*a.shape, ta, *bigger.shape, tb) !=
+                          bullet.overlap(*a.shape, ta, *smaller.shape, tb);
+        if (near) {
+          ++nearTouching;
+          continue;
+        }
       }
+      ASSERT_EQ(ours, theirs) << pose.what << ", pair " << n << " of kinds " << ka << " and " << kb;
+      ASSERT_EQ(*general, theirs) << pose.what << ", pair " << n << " of kinds " << ka << " and "
+                                  << kb << " by the general tests";
+      ++compared;
+      if (ours) ++overlapping;
     }
-    ASSERT_EQ(ours, theirs) << "pair " << n << " of kinds " << ka << " and " << kb;
-    ++compared;
-    if (ours) ++overlapping;
+    EXPECT_LT(nearTouching, 40) << pose.what;
+    EXPECT_GT(overlapping, 800) << pose.what;
+    EXPECT_GT(compared - overlapping, 800) << pose.what;
   }
-  EXPECT_LT(nearTouching, 40);
-  EXPECT_GT(overlapping, 800);
-  EXPECT_GT(compared - overlapping, 800);
 }
 
 }  // namespace
