@@ -31,6 +31,7 @@
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
 #include "game/economy/ReyonKontrol.h"
+#include "game/shop/ClientAI.h"
 #include "game/game_components.h"
 #include "game/production/KamyonTetikleme.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
@@ -62,6 +63,22 @@ std::vector<T*> all(engine::World& world) {
   });
   return found;
 }
+
+// A customer finds its spawner by the tag "ClientAI" when it is made, and a scene has one
+// spawner. In the stress level each copy's spawner is to be that one while it makes its
+// customers, so that they keep to their own copy's shop: a baton ticking just before a
+// spawner (ticks run in registration order) hands it the tag from the one before.
+struct SpawnerBaton : engine::Component {
+  static constexpr std::string_view kTypeName = "SpawnerBaton";
+  template <class V>
+  void fields(V&) {}
+  engine::Ref<engine::Object> from;
+  engine::Ref<engine::Object> to;
+  void onFrame() override {
+    if (engine::Object* o = from.get()) o->setTag("");
+    if (engine::Object* o = to.get()) o->setTag("ClientAI");
+  }
+};
 
 class FactoryLevel {
  public:
@@ -130,11 +147,25 @@ class FactoryLevel {
       if (root != &group && !root->isTemplate() && !isSingle(*root)) originals.push_back(root);
     }
     for (engine::Object* o : originals) o->setParent(&group, true);
+    std::vector<SpawnerBaton*> batons;
     for (int k = 1; k < copies; ++k) {
+      batons.push_back(&world_->createObject("Baton").addComponent<SpawnerBaton>());
       world_->instantiate(group, engine::Vec3(kCopySpacing * static_cast<float>(k), 0.0f, 0.0f), engine::Quat(1, 0, 0, 0));
     }
+    batons.push_back(&world_->createObject("Baton").addComponent<SpawnerBaton>());
     for (engine::Object* o : originals) o->setParent(nullptr, true);
     world_->destroy(group);
+    // The spawners in the order they tick: the original's first, then each copy's.
+    std::vector<engine::Object*> spawners;
+    for (auto* ai : all<game::ClientAI>(*world_)) spawners.push_back(&ai->object());
+    for (std::size_t k = 1; k < spawners.size(); ++k) spawners[k]->setTag("");
+    for (std::size_t k = 0; k + 1 < spawners.size() && k < batons.size(); ++k) {
+      batons[k]->from = spawners[k];
+      batons[k]->to = spawners[k + 1];
+    }
+    // The last baton gives the tag back to the original's spawner for the next frame.
+    batons.back()->from = spawners.back();
+    batons.back()->to = spawners.front();
   }
 
   engine::scenefile::SceneFile file_;
