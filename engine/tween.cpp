@@ -150,7 +150,10 @@ bool Tweens::isActive(std::uint32_t index, std::uint32_t generation) const {
 
 void Tweens::setCompletion(std::uint32_t index, std::uint32_t generation,
                            TweenCompletion completion) {
-  if (isActive(index, generation)) slots_[index].completion = std::move(completion);
+  if (!isActive(index, generation)) return;
+  Slot& s = slots_[index];
+  s.hasCompletion = static_cast<bool>(completion);
+  s.completion = std::move(completion);
 }
 
 void Tweens::retire(std::uint32_t index) {
@@ -170,7 +173,10 @@ void Tweens::retire(std::uint32_t index) {
 
 void Tweens::stop(std::uint32_t index) {
   retire(index);
-  slots_[index].completion.reset();
+  Slot& s = slots_[index];
+  if (!s.hasCompletion) return;
+  s.completion.reset();
+  s.hasCompletion = false;
 }
 
 void Tweens::release(std::uint32_t index) {
@@ -207,7 +213,11 @@ void Tweens::frameStep(float dt) {
       continue;
     }
     applyEnd(s);
-    TweenCompletion completion = std::move(s.completion);
+    TweenCompletion completion;
+    if (s.hasCompletion) {
+      completion = std::move(s.completion);
+      s.hasCompletion = false;
+    }
     retire(index);
     release(index);
     if (completion) completion();

@@ -104,6 +104,9 @@ class Tweens final : public WorldService {
     Kind kind = Kind::Move;
     State state = State::Free;
     bool watchHandle = false;
+    // Whether `completion` holds one: most tweens have none, and their last advance then
+    // leaves the completion's cache line alone.
+    bool hasCompletion = false;
     float power = 0.0f;
     int jumps = 0;
     Vec3 from{0.0f};
