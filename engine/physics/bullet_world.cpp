@@ -48,20 +48,6 @@ bool mayPair(const ColliderInfo& a, const ColliderInfo& b) {
   return true;
 }
 
-// Bullet would walk every collider of the world each step to renew the bounds of the awake
-// ones. Static and kinematic colliders sleep and get their bounds through moved(); only the
-// bodies that Bullet integrates move on their own.
-class BulletWorld::DynamicsWorld : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  void updateAabbs() override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (body->isActive()) updateSingleAabb(body);
-    }
-  }
-};
-
 class BulletWorld::Filter : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -75,7 +61,7 @@ BulletWorld::BulletWorld()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<Filter>()),
-      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
   capsuleBox_.registerWith(*dispatcher_);
   world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));

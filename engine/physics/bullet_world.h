@@ -98,7 +98,6 @@ class BulletWorld {
 
  private:
   class Filter;
-  class DynamicsWorld;
 
   void joinTriggers(btCollisionObject& collider, ColliderInfo& info);
   void leaveTriggers(ColliderInfo& info);
