@@ -1,7 +1,8 @@
-// The factory level as the program loads it, fully bought (every truck line, machine, zone
-// and shelf paid for, every machine input holding three items, every shelf three shoes), at
-// its own size and as a stress level of ten copies side by side: the cost of a physics step
-// and of a frame, and of the per-step work that grows with the scene.
+// The factory level as the program loads it: on a new save, as a player first sees it, and
+// fully bought (every truck line, machine, zone and shelf paid for, every machine input
+// holding three items, every shelf three shoes), at its own size and as a stress level of ten
+// copies side by side: the cost of a physics step and of a frame, and of the per-step work
+// that grows with the scene.
 //
 // The stress level copies every root but the singletons, player, camera, screen and tutorial
 // (floor, walls, trucks, machines, workers, shop, props) nine times, 80 units apart on x,
@@ -80,11 +81,14 @@ struct SpawnerBaton : engine::Component {
   }
 };
 
+enum class Save { New, FullyBought };
+
 class FactoryLevel {
  public:
-  /// The level `copies` times over on a fully bought save, started, tapped and warmed up.
-  explicit FactoryLevel(int copies) : file_(engine::scenefile::SceneFile::read(levelPath())) {
-    buyEverything();
+  /// The level `copies` times over on the given save, started, tapped and warmed up.
+  explicit FactoryLevel(int copies, Save save = Save::FullyBought)
+      : file_(engine::scenefile::SceneFile::read(levelPath())) {
+    if (save == Save::FullyBought) buyEverything();
     world_ = build(store_);
     if (copies > 1) copyLevel(copies);
     world_->frame(step());
@@ -192,6 +196,24 @@ void BM_LevelPhysicsStep(benchmark::State& state) {
   setCounters(state, world);
 }
 BENCHMARK(BM_LevelPhysicsStep)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
+
+// The level at its start on a new save, just after the tap to start: what a player first
+// sees, with nothing bought yet.
+void BM_NewLevelPhysicsStep(benchmark::State& state) {
+  FactoryLevel level(1, Save::New);
+  engine::World& world = level.world();
+  for (auto _ : state) world.frame(level.step());
+  setCounters(state, world);
+}
+BENCHMARK(BM_NewLevelPhysicsStep)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
+
+void BM_NewLevelFrame60(benchmark::State& state) {
+  FactoryLevel level(1, Save::New);
+  engine::World& world = level.world();
+  for (auto _ : state) world.frame(1.0f / 60.0f);
+  setCounters(state, world);
+}
+BENCHMARK(BM_NewLevelFrame60)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
 
 // A frame at 60 frames a second: most frames run no physics step.
 void BM_LevelFrame60(benchmark::State& state) {
