@@ -170,7 +170,8 @@ Object& World::instantiate(const Object& original, Object* parent) {
 
 void World::destroy(Object& object) {
   if (object.destroyPending_) return;
-  std::vector<Object*> stack{&object};
+  std::vector<Object*>& stack = destroyStack_;
+  stack.assign(1, &object);
   while (!stack.empty()) {
     Object* o = stack.back();
     stack.pop_back();
@@ -417,13 +418,15 @@ void World::collectDestroyed(Object& object, std::vector<Object*>& out) {
 void World::destroyNow() {
   while (!destroyQueue_.empty()) {
     ++hierarchyVersion_;
-    std::vector<Object*> queue;
+    std::vector<Object*>& queue = destroyBatch_;
+    queue.clear();
     queue.swap(destroyQueue_);
     // Only the topmost of each dying tree: its children come along.
     std::erase_if(queue, [](const Object* o) {
       return o->parent_ != nullptr && o->parent_->destroyPending_;
     });
-    std::vector<Object*> dying;
+    std::vector<Object*>& dying = dying_;
+    dying.clear();
     for (Object* o : queue) collectDestroyed(*o, dying);
 
     for (Object* o : dying) {
@@ -436,8 +439,10 @@ void World::destroyNow() {
     // by serial, components by registration): only the part from the first dying entry on is
     // walked, comparing addresses with the dying ones (sorted), without a look into any entry
     // there. Objects destroyed by an onDestroy above go in the next round, whole.
-    std::vector<const Object*> deadObjects(dying.begin(), dying.end());
-    std::vector<const Component*> deadComponents;
+    std::vector<const Object*>& deadObjects = deadObjects_;
+    deadObjects.assign(dying.begin(), dying.end());
+    std::vector<const Component*>& deadComponents = deadComponents_;
+    deadComponents.clear();
     std::uint64_t firstOrder = ~std::uint64_t{0};
     for (const Object* o : dying) {
       for (const auto& c : o->components_) {
@@ -503,6 +508,11 @@ void World::destroyNow() {
       }
     }
     objects_.resize(to);
+    // Nothing freed stays named in the working lists.
+    queue.clear();
+    dying.clear();
+    deadObjects.clear();
+    deadComponents.clear();
   }
 }
 

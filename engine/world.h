@@ -294,7 +294,14 @@ class World {
   std::vector<Component*> quitHooks_;
   std::uint64_t tickWake_ = 0;
   std::vector<Object*> destroyQueue_;
-  std::vector<std::size_t> destroyPlaces_;  // reused by destroyNow
+  // The working lists of destroy and destroyNow, kept between calls so that destroying
+  // allocates nothing once they have grown to the game's needs.
+  std::vector<Object*> destroyStack_;
+  std::vector<Object*> destroyBatch_;
+  std::vector<Object*> dying_;
+  std::vector<const Object*> deadObjects_;
+  std::vector<const Component*> deadComponents_;
+  std::vector<std::size_t> destroyPlaces_;
   std::uint64_t activationVersion_ = 0;
   std::vector<Object*> touched_;  // watched objects changed since physics last looked
   bool listsDirty_ = false;
