@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_counter.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -182,6 +184,13 @@ class FactoryLevel {
 // both sizes are timed over the same stretch of game time: a thousand steps, 20 seconds.
 constexpr benchmark::IterationCount kStateIterations = 1000;
 
+// The C++ heap allocations a timed iteration made, on average, counted from `before` (Bullet's
+// and Detour's own allocators are not counted).
+void setAllocations(benchmark::State& state, long before) {
+  const auto made = static_cast<double>(bench::allocations.load() - before);
+  state.counters["allocations"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
+}
+
 void setCounters(benchmark::State& state, engine::World& world) {
   state.counters["objects"] = static_cast<double>(world.objectCount());
   state.counters["trigger_pairs"] = static_cast<double>(world.physics().overlapCount());
@@ -192,7 +201,9 @@ void setCounters(benchmark::State& state, engine::World& world) {
 void BM_LevelPhysicsStep(benchmark::State& state) {
   FactoryLevel level(static_cast<int>(state.range(0)));
   engine::World& world = level.world();
+  const long allocationsBefore = bench::allocations.load();
   for (auto _ : state) world.frame(level.step());
+  setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
 BENCHMARK(BM_LevelPhysicsStep)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
@@ -202,7 +213,9 @@ BENCHMARK(BM_LevelPhysicsStep)->Arg(1)->Arg(10)->Iterations(kStateIterations)->U
 void BM_NewLevelPhysicsStep(benchmark::State& state) {
   FactoryLevel level(1, Save::New);
   engine::World& world = level.world();
+  const long allocationsBefore = bench::allocations.load();
   for (auto _ : state) world.frame(level.step());
+  setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
 BENCHMARK(BM_NewLevelPhysicsStep)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
@@ -210,7 +223,9 @@ BENCHMARK(BM_NewLevelPhysicsStep)->Iterations(kStateIterations)->Unit(benchmark:
 void BM_NewLevelFrame60(benchmark::State& state) {
   FactoryLevel level(1, Save::New);
   engine::World& world = level.world();
+  const long allocationsBefore = bench::allocations.load();
   for (auto _ : state) world.frame(1.0f / 60.0f);
+  setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
 BENCHMARK(BM_NewLevelFrame60)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
@@ -219,7 +234,9 @@ BENCHMARK(BM_NewLevelFrame60)->Iterations(kStateIterations)->Unit(benchmark::kMi
 void BM_LevelFrame60(benchmark::State& state) {
   FactoryLevel level(static_cast<int>(state.range(0)));
   engine::World& world = level.world();
+  const long allocationsBefore = bench::allocations.load();
   for (auto _ : state) world.frame(1.0f / 60.0f);
+  setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
 BENCHMARK(BM_LevelFrame60)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
@@ -229,7 +246,9 @@ void BM_LevelTriggerPairs(benchmark::State& state) {
   FactoryLevel level(static_cast<int>(state.range(0)));
   engine::World& world = level.world();
   engine::Physics& physics = world.physics();
+  const long allocationsBefore = bench::allocations.load();
   for (auto _ : state) physics.fixedStep(level.step());
+  setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
 BENCHMARK(BM_LevelTriggerPairs)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
