@@ -418,15 +418,14 @@ void World::collectDestroyed(Object& object, std::vector<Object*>& out) {
 void World::destroyNow() {
   while (!destroyQueue_.empty()) {
     ++hierarchyVersion_;
+    // The working lists are empty here: each round clears them at its end.
     std::vector<Object*>& queue = destroyBatch_;
-    queue.clear();
     queue.swap(destroyQueue_);
     // Only the topmost of each dying tree: its children come along.
     std::erase_if(queue, [](const Object* o) {
       return o->parent_ != nullptr && o->parent_->destroyPending_;
     });
     std::vector<Object*>& dying = dying_;
-    dying.clear();
     for (Object* o : queue) collectDestroyed(*o, dying);
 
     for (Object* o : dying) {
@@ -442,7 +441,6 @@ void World::destroyNow() {
     std::vector<const Object*>& deadObjects = deadObjects_;
     deadObjects.assign(dying.begin(), dying.end());
     std::vector<const Component*>& deadComponents = deadComponents_;
-    deadComponents.clear();
     std::uint64_t firstOrder = ~std::uint64_t{0};
     for (const Object* o : dying) {
       for (const auto& c : o->components_) {
@@ -462,10 +460,7 @@ void World::destroyNow() {
       const auto from = std::lower_bound(
           list.begin(), list.end(), firstOrder,
           [](const Component* c, std::uint64_t order) { return c->order_ < order; });
-      const auto kept = std::remove_if(from, list.end(), gone);
-      const bool any = kept != list.end();
-      list.erase(kept, list.end());
-      return any;
+      list.erase(std::remove_if(from, list.end(), gone), list.end());
     };
     eraseGone(physicsTicks_.all);
     eraseGone(frameTicks_.all);
