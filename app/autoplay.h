@@ -17,8 +17,8 @@
 
 #include "app/bot_mover.h"
 #include "app/bot_view.h"
-#include "engine/handle.h"
-#include "engine/world.h"
+#include "engine/core/handle.h"
+#include "engine/core/world.h"
 
 namespace app {
 

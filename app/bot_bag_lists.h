@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 #include "game/carry/ItemKinds.h"
 
 namespace app {

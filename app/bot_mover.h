@@ -13,8 +13,8 @@
 
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/world.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
 
 namespace app {
 

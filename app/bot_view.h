@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/math.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
 #include "engine/physics/volume.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/economy/BedelOdemeScrit.h"
 #include "game/economy/ReyonKontrol.h"

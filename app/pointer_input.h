@@ -5,7 +5,7 @@
 // frame and a release on the next, so a quick tap on a button is never lost.
 
 #include "engine/input.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace app {
 

@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/handle.h"
-#include "engine/world.h"
+#include "engine/core/handle.h"
+#include "engine/core/world.h"
 #include "game/carry/ItemKinds.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/carry/WorkerEsyaToplama.h"

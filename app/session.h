@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "engine/log.h"
 #include "engine/store.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/run_stats.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace app {
 

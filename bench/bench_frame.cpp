@@ -13,7 +13,7 @@
 
 #include "engine/sequence.h"
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"

@@ -9,8 +9,8 @@
 
 #include "engine/navigation/navigation.h"
 #include "engine/physics/volume.h"
-#include "engine/random.h"
-#include "engine/world.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "engine/physics/volume.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"

@@ -19,8 +19,8 @@
 
 #include "engine/physics/physics.h"
 #include "engine/physics/volume.h"
-#include "engine/random.h"
-#include "engine/world.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
 #include "game/economy/ReyonKontrol.h"

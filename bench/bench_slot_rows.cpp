@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/production/KamyonTetikleme.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "engine/physics/transform_chain.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
-#include "engine/math.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

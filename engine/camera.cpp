@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/math.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the engine's own components with the scene-file loader.
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 
 namespace engine {
 

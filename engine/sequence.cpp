@@ -13,14 +13,6 @@ constexpr double kWaitEpsilon = 1e-5;
 
 Sequences& World::sequences() { return service<Sequences>(); }
 
-void Component::startSequence(Sequence sequence) {
-  world().sequences().start(*this, std::move(sequence));
-}
-
-void Component::stopAllSequences() {
-  if (Sequences* s = world().findService<Sequences>()) s->stopAll(*this);
-}
-
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
   if (this != &other) {
     if (handle_) handle_.destroy();

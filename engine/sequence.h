@@ -22,7 +22,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/inline_function.h"
-#include "engine/math.h"
-#include "engine/world.h"
+#include "engine/core/inline_function.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
 
 namespace engine {
 

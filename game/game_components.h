@@ -1,7 +1,7 @@
 #pragma once
 // Registers every game component with the scene-file loader.
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 
 namespace game {
 

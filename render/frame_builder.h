@@ -20,9 +20,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 #include "engine/ui/canvas.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "render/frame_data.h"
 #include "render/text_layout.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/renderer.h"
 
 namespace render {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
 #include "render/frame_data.h"

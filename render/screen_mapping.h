@@ -3,7 +3,7 @@
 // game reads it in reference pixels of the scene's screen canvas.
 
 #include "engine/ui/canvas.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace render {
 

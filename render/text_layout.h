@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/ui/text.h"
 
 namespace render {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

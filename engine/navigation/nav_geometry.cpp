@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/physics/volume.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

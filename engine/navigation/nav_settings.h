@@ -1,7 +1,7 @@
 #pragma once
 // How the navmesh is baked and how far queries look for it, in scene units (metres).
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

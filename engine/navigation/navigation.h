@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_settings.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 

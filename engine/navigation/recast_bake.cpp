@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/navigation/nav_geometry.h"
 #include "engine/navigation/nav_settings.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/physics/capsule_box.h"
 #include "engine/physics/trigger_grid.h"
 #include "engine/physics/trigger_pairs.h"

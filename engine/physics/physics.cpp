@@ -12,7 +12,7 @@
 #include "engine/physics/trigger_pairs.h"
 #include "engine/physics/volume.h"
 #include "engine/physics/volume_shape.h"
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 
 namespace engine {
 namespace {

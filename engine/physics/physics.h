@@ -17,8 +17,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/math.h"
-#include "engine/world.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
 
 namespace engine {
 

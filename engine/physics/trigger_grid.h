@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 

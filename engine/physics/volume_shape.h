@@ -6,7 +6,7 @@
 
 #include <variant>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/physics/volume.h"
 
 namespace engine {

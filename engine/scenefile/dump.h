@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scenefile/scene_file.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine::scenefile {
 

@@ -1,6 +1,6 @@
 #include "engine/scenefile/reference_path.h"
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace engine::scenefile {
 namespace {

@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fields.h"
-#include "engine/registry.h"
+#include "engine/core/fields.h"
+#include "engine/core/registry.h"
 #include "engine/scenefile/scene_file.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine::scenefile {
 

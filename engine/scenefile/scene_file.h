@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fields.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/core/fields.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
 
 namespace engine::scenefile {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 #include "engine/ui/canvas.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/handle.h"
-#include "engine/math.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -15,8 +15,8 @@
 #include <array>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/math.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/floating_joystick.h"
 
 #include "engine/ui/button.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/math.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

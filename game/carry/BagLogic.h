@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 #include "engine/haptics.h"
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ItemKinds.h"
 
 namespace game {

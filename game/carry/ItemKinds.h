@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/object.h"
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/animator.h"
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 
 namespace game {
 

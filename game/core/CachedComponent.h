@@ -9,8 +9,8 @@
 // removed from a living object and new ones go after the old, so the first of type T that
 // was found stays the first.
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/core/GameController.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/economy/PlayerController.h"
 

@@ -1,6 +1,6 @@
 #include "game/core/JoystickController.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/GameController.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/animator.h"
-#include "engine/component.h"
+#include "engine/core/component.h"
 #include "engine/physics/body.h"
 #include "engine/ui/floating_joystick.h"
 #include "game/core/AnimatorFlags.h"

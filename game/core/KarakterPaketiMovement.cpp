@@ -1,6 +1,6 @@
 #include "game/core/KarakterPaketiMovement.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/core/SwerveInputSystem.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace game {
 

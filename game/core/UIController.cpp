@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/sequence.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"
 #include "game/tutorial/OnBoardingController.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 #include "engine/ui/text.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/core/tabela.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/economy/BedelOdendiScripti.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"
 #include "game/economy/ScalePulse.h"

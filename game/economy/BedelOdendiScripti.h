@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/ui/text.h"
 #include "game/core/StoredInt.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/physics/volume.h"
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"

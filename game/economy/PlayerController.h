@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 #include "engine/sequence.h"
 #include "game/economy/TokenFlights.h"
 

@@ -1,6 +1,6 @@
 #include "game/economy/ReyonKontrol.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/economy/PayZonePrice.h"
 

@@ -2,7 +2,7 @@
 // A pop of an object's scale: out to a peak and back to 1, as the money icon and bought
 // things show it.
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace game {
 

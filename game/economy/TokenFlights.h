@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/object.h"
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
 #include "engine/tween.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 // of the template's own parent, at the template's place) and the copy is switched on. The
 // copy removes itself once it has played (engine::Effect).
 
-#include "engine/object.h"
-#include "engine/world.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
 
 namespace game {
 

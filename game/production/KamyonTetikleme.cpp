@@ -3,7 +3,7 @@
 #include "engine/sequence.h"
 #include "engine/store.h"
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/economy/PayZonePrice.h"
 #include "game/tutorial/OnBoardingController.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include "engine/sequence.h"
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"
 #include "game/production/EffectCopy.h"

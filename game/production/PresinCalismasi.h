@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
-#include "engine/math.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
 #include "game/core/CachedComponent.h"
 #include "game/core/TreeScan.h"
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/math.h"
-#include "engine/world.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
 #include "game/shop/ClientHareket.h"
 #include "game/shop/ShoeLooks.h"
 

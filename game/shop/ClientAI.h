@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/animator.h"
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/animator.h"
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/body.h"
 #include "engine/sequence.h"

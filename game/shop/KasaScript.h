@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 namespace game {
 

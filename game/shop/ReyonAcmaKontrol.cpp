@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 
 namespace game {

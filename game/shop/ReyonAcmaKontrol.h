@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "game/core/StoredInt.h"
 
 namespace game {

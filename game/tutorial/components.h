@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 
 namespace game {
 

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cstddef>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ItemKinds.h"
 #include "game/carry/WorkerEsyaToplama.h"
 #include "game/core/GameController.h"

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/navigation/nav_agent.h"
 #include "game/core/CachedComponent.h"
 #include "game/core/TreeScan.h"

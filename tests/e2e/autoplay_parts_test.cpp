@@ -13,7 +13,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/floating_joystick.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/keys.h"

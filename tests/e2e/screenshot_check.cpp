@@ -31,7 +31,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/UIController.h"
 #include "game/game_components.h"
 #include "render/font.h"

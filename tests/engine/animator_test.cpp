@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/animator.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/effect.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

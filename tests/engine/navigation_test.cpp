@@ -12,7 +12,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/registry.h"
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
 
 namespace engine::scenetest {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/sequence.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

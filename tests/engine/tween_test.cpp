@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/camera.h"
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

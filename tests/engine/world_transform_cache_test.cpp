@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/physics/transform_chain.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/ui/canvas.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "render/screen_mapping.h"
 
 namespace {

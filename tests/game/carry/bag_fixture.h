@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/physics/volume.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ItemKinds.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/CameraMovement.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"

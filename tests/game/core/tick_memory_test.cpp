@@ -11,7 +11,7 @@
 
 #include "engine/animator.h"
 #include "engine/store.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/AnimatorFlags.h"
 #include "game/core/StoredInt.h"
 #include "game/core/TreeScan.h"

@@ -2,7 +2,7 @@
 
 #include "engine/sequence.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/UIController.h"
 #include "game/core/keys.h"

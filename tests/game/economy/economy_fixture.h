@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"

@@ -19,7 +19,7 @@
 #include "engine/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/GameController.h"
 #include "game/game_components.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/animator.h"
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "engine/physics/volume.h"
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/production/KamyonTetikleme.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/JoystickController.h"
 #include "game/economy/PlayerController.h"
 #include "kamyon_fixture.h"

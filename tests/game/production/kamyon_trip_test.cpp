@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/tutorial/OnBoardingController.h"
 #include "kamyon_fixture.h"

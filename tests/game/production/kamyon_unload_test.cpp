@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/world.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
 #include "kamyon_fixture.h"
 
 namespace game::kamyon_test {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "engine/physics/volume.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/GameController.h"
 
 namespace game::testing {

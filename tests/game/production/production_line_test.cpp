@@ -6,7 +6,7 @@
 #include "engine/engine_components.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"

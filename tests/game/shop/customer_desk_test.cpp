@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "shop_fixture.h"
 
 namespace game::shop_test {

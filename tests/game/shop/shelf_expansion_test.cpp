@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/store.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/shop/ReyonAcmaKontrol.h"
 

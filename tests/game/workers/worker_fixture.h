@@ -16,7 +16,7 @@
 
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/volume.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/carry/ItemKinds.h"
 #include "game/carry/WorkerEsyaToplama.h"
 #include "game/core/GameController.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "tests/game/workers/worker_fixture.h"
 
 namespace game::workers_test {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/navigation/navigation.h"
 #include "tests/game/workers/worker_fixture.h"
 

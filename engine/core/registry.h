@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/fields.h"
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
 
 namespace engine {
 

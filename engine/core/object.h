@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/math.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -22,14 +22,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/haptics.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/object.h"
-#include "engine/random.h"
-#include "engine/registry.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/registry.h"
 #include "engine/store.h"
 
 namespace engine {

@@ -24,9 +24,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/component.h"
-#include "engine/handle.h"
-#include "engine/math.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

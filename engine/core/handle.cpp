@@ -1,4 +1,4 @@
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/component.h"
-#include "engine/world.h"
+#include "engine/core/component.h"
+#include "engine/core/world.h"
 
 namespace engine {
 

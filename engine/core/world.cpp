@@ -1,4 +1,4 @@
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 #include <atomic>
@@ -255,16 +255,6 @@ void World::startServices() {
   // A service's start may make another service; walk by index over a snapshot.
   const std::vector<WorldService*> order = serviceOrder_;
   for (WorldService* s : order) s->start();
-}
-
-void Component::setEnabled(bool enabled) {
-  if (enabled == enabled_) return;
-  if (enabled) {
-    object_->world().mayStart(*this);
-    object_->world().wakeTicks();
-  }
-  enabled_ = enabled;
-  object_->touch();
 }
 
 // For the heap of start candidates: the earliest registered on top.

@@ -23,8 +23,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/object.h"
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
 
 namespace engine {
 
