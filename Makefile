@@ -15,7 +15,7 @@ SOAK_FRAME_DT ?= 0.02
 SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench clean
+.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean
 
 deps:
 	@scripts/install-deps
@@ -45,6 +45,12 @@ soak: deps
 
 fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz-scenefile $(FUZZ_SECONDS)
+
+format: deps
+	scripts/check-format --fix
+
+check-format: deps
+	scripts/check-format
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

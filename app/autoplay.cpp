@@ -176,8 +176,8 @@ void Autoplay::choose() {
   int bundles = 0;
   engine::Object* bundle = nearestBundle(&bundles);
   const int wanted = cheapestWorthwhilePrice();
-  if (bundle != nullptr &&
-      (bundles >= kManyBundles || (wanted != INT_MAX && wanted <= money + kBundleValue * bundles))) {
+  if (bundle != nullptr && (bundles >= kManyBundles ||
+                            (wanted != INT_MAX && wanted <= money + kBundleValue * bundles))) {
     begin(Task::Collect, bundle, 0, kWalkGoalSeconds);
     return;
   }
@@ -303,7 +303,8 @@ engine::Object* Autoplay::freeTruckToStart() const {
   for (const auto& ref : view_.trucks()) {
     const game::KamyonTetikleme* truck = ref.get();
     if (truck == nullptr || truck->_kamyonNo != 1 || !truck->isActiveAndEnabled()) continue;
-    if (truck->object().name() != "Kamyoncu" || BotView::triggerOf(truck->object()) == nullptr) continue;
+    if (truck->object().name() != "Kamyoncu" || BotView::triggerOf(truck->object()) == nullptr)
+      continue;
     if (truck->_gitti || truck->_transfereBasla || view_.waitingAt(*truck) >= kLowStock) continue;
     if (coolingDown(truck->object())) continue;
     return &truck->object();
@@ -332,7 +333,8 @@ engine::Vec2 Autoplay::pursue() {
   }
   switch (goal_.task) {
     case Task::Pickup: {
-      const bool taken = !target->compareTag(game::kTagToplanabilirler) || !target->activeInHierarchy();
+      const bool taken =
+          !target->compareTag(game::kTagToplanabilirler) || !target->activeInHierarchy();
       if (taken || view_.freeBagSlots() == 0) {
         finish(true);
         return engine::Vec2(0.0f);
@@ -379,9 +381,7 @@ engine::Vec2 Autoplay::pursue() {
       // without an effect for a while gives up.
       return pursueStandIn(*target, -kZoneDepth, zone->price + view_.money());
     }
-    default:
-      finish(false);
-      return engine::Vec2(0.0f);
+    default: finish(false); return engine::Vec2(0.0f);
   }
 }
 
@@ -437,8 +437,8 @@ engine::Vec3 Autoplay::centerOf(const engine::Object& target) {
   CenterSeen& seen = centerSeen_;
   if (seen.object.get() != &target || seen.volume != volume || seen.version != version ||
       (volume != nullptr && !engine::sameBits(seen.volumeCenter, volume->center()))) {
-    seen.object = engine::Ref<engine::Object>::fromSlot(target.handleSlot(),
-                                                        target.handleSlot()->generation);
+    seen.object =
+        engine::Ref<engine::Object>::fromSlot(target.handleSlot(), target.handleSlot()->generation);
     seen.volume = volume;
     seen.volumeCenter = volume != nullptr ? volume->center() : engine::Vec3(0.0f);
     seen.version = version;

@@ -10,10 +10,9 @@
 // world.frame(); it sets world.input() for that frame.
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/bot_mover.h"
 #include "app/bot_view.h"

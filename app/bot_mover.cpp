@@ -86,8 +86,8 @@ void BotMover::watchHeadway(const engine::Vec3& position, float dt) {
   engine::Vec2 ahead(aim.x - position.x, aim.z - position.z);
   const float length = glm::length(ahead);
   ahead = length > 1e-4f ? ahead / length : engine::Vec2(0.0f, 1.0f);
-  const engine::Vec2 across = sidestepLeftHand_ ? engine::Vec2(-ahead.y, ahead.x)
-                                                : engine::Vec2(ahead.y, -ahead.x);
+  const engine::Vec2 across =
+      sidestepLeftHand_ ? engine::Vec2(-ahead.y, ahead.x) : engine::Vec2(ahead.y, -ahead.x);
   sidestepLeftHand_ = !sidestepLeftHand_;
   sidestep_ = glm::normalize(across - ahead * 0.3f);
   sidestepLeft_ = kSidestepSeconds;
@@ -100,7 +100,8 @@ engine::Vec2 BotMover::steer(const engine::Vec3& position, float dt, float arriv
     if (sidestepLeft_ <= 0.0f) plan(position);
     return stick(sidestep_, 1.0f);
   }
-  while (next_ < path_.size() && horizontalDistance(position, path_[next_]) < kCornerRadius) ++next_;
+  while (next_ < path_.size() && horizontalDistance(position, path_[next_]) < kCornerRadius)
+    ++next_;
   const bool lastStretch = next_ >= path_.size();
   const engine::Vec3 aim = lastStretch ? target_ : path_[next_];
   const engine::Vec2 offset(aim.x - position.x, aim.z - position.z);
@@ -113,8 +114,7 @@ engine::Vec2 BotMover::steer(const engine::Vec3& position, float dt, float arriv
   watchHeadway(position, dt);
   if (sidestepLeft_ > 0.0f) return stick(sidestep_, 1.0f);
   if (distance < 1e-4f) return engine::Vec2(0.0f);
-  const float speed =
-      lastStretch ? std::clamp(distance / kSlowDownWithin, kSlowest, 1.0f) : 1.0f;
+  const float speed = lastStretch ? std::clamp(distance / kSlowDownWithin, kSlowest, 1.0f) : 1.0f;
   return stick(offset / distance, speed);
 }
 

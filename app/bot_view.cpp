@@ -63,7 +63,8 @@ BotView::BotView(engine::World& world) : world_(world) {
   std::vector<game::PresinCalismasi*> machines;
   world.forEachObject([&](engine::Object& o) {
     if (o.isTemplate()) return;
-    if (auto* area = o.getComponent<game::MakineGirisStackAlanlariKontrol>()) areas_.emplace_back(area);
+    if (auto* area = o.getComponent<game::MakineGirisStackAlanlariKontrol>())
+      areas_.emplace_back(area);
     if (auto* truck = o.getComponent<game::KamyonTetikleme>()) {
       trucks_.emplace_back(truck);
       spots_.insert(spots_.end(), truck->_stackNoktalari.begin(), truck->_stackNoktalari.end());
@@ -75,7 +76,8 @@ BotView::BotView(engine::World& world) : world_(world) {
     if (auto* zone = o.getComponent<game::BedelOdemeScrit>(); zone != nullptr && isGenericZone(o)) {
       genericZones_.emplace_back(zone);
     }
-    if (auto* zone = o.getComponent<game::ReyonKontrol>(); zone != nullptr && o.name() == "BedelCollider") {
+    if (auto* zone = o.getComponent<game::ReyonKontrol>();
+        zone != nullptr && o.name() == "BedelCollider") {
       shelfZones_.emplace_back(zone);
     }
     if (o.getComponent<game::moneyGrubuKontrolu>() != nullptr) {

@@ -14,8 +14,8 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/physics/volume.h"
 #include "engine/core/world.h"
+#include "engine/physics/volume.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/economy/BedelOdemeScrit.h"
 #include "game/economy/ReyonKontrol.h"

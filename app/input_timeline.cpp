@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/ui/button.h"
 
@@ -18,7 +17,8 @@ namespace {
 
 float number(const nlohmann::json& e, const char* key, const std::string& name, std::size_t i) {
   auto it = e.find(key);
-  if (it == e.end() || !it->is_number()) fail(name, i, std::string("expected a number \"") + key + "\"");
+  if (it == e.end() || !it->is_number())
+    fail(name, i, std::string("expected a number \"") + key + "\"");
   return it->get<float>();
 }
 

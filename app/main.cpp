@@ -1,12 +1,11 @@
 // shoefactory: the game. Opens a window when there is a display, otherwise plays headless.
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "app/autoplay.h"
 #include "app/headless.h"
@@ -47,12 +46,14 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0001, 1.0));
   cli.add_option("--scene", options.scene, "Scene file (default: the factory level)");
   cli.add_option("--save", options.save, "Save file (default: " + app::defaultSavePath() + ")");
-  cli.add_flag("--fresh", options.fresh,
-               "Start from a new save (the old one is kept aside; without --save, nothing is saved)");
+  cli.add_flag(
+      "--fresh", options.fresh,
+      "Start from a new save (the old one is kept aside; without --save, nothing is saved)");
   cli.add_option("--log", options.log, "Log file, or - for stderr (default: beside the save)");
   cli.add_option("--seed", options.seed, "Random seed (default: the scene's)");
   cli.add_option("--screenshot", options.screenshot, "Write a screenshot after --frames frames");
-  cli.add_option("--frames", options.frames, "Frames before the screenshot")->check(CLI::PositiveNumber);
+  cli.add_option("--frames", options.frames, "Frames before the screenshot")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--summary", options.summary, "Print a summary at the end")
       ->check(CLI::IsMember({"json"}));
   cli.add_option("--input", options.input, "Timeline of input events to play (JSON)");
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     app::Session session(options);
     if (options.headless) {
       if (!options.screenshot.empty()) {
-        std::cerr << "shoefactory: --screenshot draws in the window; drop --headless (xvfb-run gives a display)\n";
+        std::cerr << "shoefactory: --screenshot draws in the window; drop --headless (xvfb-run "
+                     "gives a display)\n";
         return 1;
       }
       return app::runHeadless(session, options);
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::Window> window = app::Window::open(options, noDisplay);
     if (!window) {
       if (!options.screenshot.empty()) {
-        std::cerr << "shoefactory: --screenshot needs a display (" << noDisplay << "); run it under xvfb-run\n";
+        std::cerr << "shoefactory: --screenshot needs a display (" << noDisplay
+                  << "); run it under xvfb-run\n";
         return 1;
       }
       return playWithoutDisplay(session, options, noDisplay);

@@ -12,14 +12,14 @@ struct Options {
   bool autoplay = false;
   std::optional<double> seconds;  // game seconds to run; none: until stopped
   float frameDt = 1.0f / 60.0f;
-  std::string scene;              // empty: the built-in default level
-  std::string save;               // empty: the default save location
+  std::string scene;  // empty: the built-in default level
+  std::string save;   // empty: the default save location
   bool fresh = false;
-  std::string log;                // "-": stderr; empty: a file beside the save
+  std::string log;  // "-": stderr; empty: a file beside the save
   std::optional<std::uint64_t> seed;
   std::string screenshot;
   int frames = 1;
-  std::string summary;            // "json" or empty
+  std::string summary;  // "json" or empty
   std::string input;
   std::string dump;
 };

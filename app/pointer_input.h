@@ -4,8 +4,8 @@
 // press and release that both land before one frame still reach the game as a press on that
 // frame and a release on the next, so a quick tap on a button is never lost.
 
-#include "engine/input.h"
 #include "engine/core/math.h"
+#include "engine/input.h"
 
 namespace app {
 

@@ -6,8 +6,7 @@
 
 namespace app {
 
-inline const std::chrono::steady_clock::time_point kProcessStart =
-    std::chrono::steady_clock::now();
+inline const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 
 /// Milliseconds since kProcessStart.
 inline double millisecondsSinceStart() {

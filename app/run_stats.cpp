@@ -23,7 +23,8 @@ RunStats::RunStats(engine::World& world) : world_(world) {
     if (o.isTemplate()) return;
     if (o.getComponent<game::moneyGrubuKontrolu>() != nullptr) {
       for (engine::Object* bundle : o.children()) {
-        if (bundle->compareTag("money")) bundles_.push_back({bundle->ref(), bundle->activeSelf(), bundle->activeChanges()});
+        if (bundle->compareTag("money"))
+          bundles_.push_back({bundle->ref(), bundle->activeSelf(), bundle->activeChanges()});
       }
     }
     if (auto* bag = o.getComponent<game::ObjeToplamaPlayer>()) bags_.push_back({bag, nullptr, {}});
@@ -40,10 +41,11 @@ RunStats::RunStats(engine::World& world) : world_(world) {
                           o.name(), "generic", false});
     }
     if (const auto* shelf = o.getComponent<game::ReyonKontrol>()) {
-      unlocks_.push_back(
-          {game::StoredInt(game::keys::shelfOpened(shelf->_reyonAdi)), shelf->_reyonAdi, "shelf", false});
+      unlocks_.push_back({game::StoredInt(game::keys::shelfOpened(shelf->_reyonAdi)),
+                          shelf->_reyonAdi, "shelf", false});
     }
-    if (auto* truck = o.getComponent<game::KamyonTetikleme>(); truck != nullptr && truck->_kamyonNo != 1) {
+    if (auto* truck = o.getComponent<game::KamyonTetikleme>();
+        truck != nullptr && truck->_kamyonNo != 1) {
       trucks_.push_back({truck, "truck " + std::to_string(truck->_kamyonNo), truck->_gitti});
     }
   });
@@ -98,8 +100,9 @@ void RunStats::watchBag(Bag& bag) {
   if (const auto* worker = bag.worker.get()) take(*worker);
   // Only a hand-over takes an item out of a kind list; a bag holds a dozen at most.
   for (const Carried& before : bag.carried) {
-    const bool stillThere = std::any_of(carriedNow_.begin(), carriedNow_.end(),
-                                        [&](const Carried& now) { return now.item == before.item; });
+    const bool stillThere =
+        std::any_of(carriedNow_.begin(), carriedNow_.end(),
+                    [&](const Carried& now) { return now.item == before.item; });
     if (!stillThere) ++delivered_[static_cast<std::size_t>(before.kind)];
   }
   bag.carried.assign(carriedNow_.begin(), carriedNow_.end());
@@ -122,8 +125,8 @@ void RunStats::observe() {
       // Only the player's touch hides a shown bundle. The flag's changes alternate, so their
       // count tells the hides since the last look, one shown again in the same frame too.
       if (!baseline_) {
-        bundlesCollected_ += static_cast<int>((changes - b.changes + (b.shown ? 1u : 0u) -
-                                               (shown ? 1u : 0u)) / 2u);
+        bundlesCollected_ +=
+            static_cast<int>((changes - b.changes + (b.shown ? 1u : 0u) - (shown ? 1u : 0u)) / 2u);
       }
       b.shown = shown;
       b.changes = changes;
@@ -185,7 +188,8 @@ nlohmann::json RunStats::toJson() const {
   }
   nlohmann::json bought = nlohmann::json::array();
   for (const Purchase& p : bought_) {
-    bought.push_back({{"name", p.name}, {"zone", p.zone}, {"second", std::round(p.second * 100.0) / 100.0}});
+    bought.push_back(
+        {{"name", p.name}, {"zone", p.zone}, {"second", std::round(p.second * 100.0) / 100.0}});
   }
   return {
       {"earned", earned()},

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/commit_journal.h"
-
 #include "engine/engine_components.h"
 #include "engine/navigation/navigation.h"
 #include "engine/scenefile/scene_file.h"
@@ -48,7 +47,8 @@ Session::Session(const Options& options) {
     const std::string logPath = options.log.empty() ? savePath + ".log" : options.log;
     std::error_code ec;
     fs::create_directories(fs::path(logPath).parent_path(), ec);
-    if (!log_.toFile(logPath)) std::cerr << "shoefactory: cannot write the log at " << logPath << "\n";
+    if (!log_.toFile(logPath))
+      std::cerr << "shoefactory: cannot write the log at " << logPath << "\n";
   }
   auto report = [this](const std::string& line) {
     std::cerr << "shoefactory: " << line << "\n";
@@ -74,12 +74,15 @@ Session::Session(const Options& options) {
     }
     store_ = std::make_unique<engine::Store>(savePath, report);
   }
-  if (const char* journalPath = std::getenv("SF_COMMIT_JOURNAL"); journalPath != nullptr && *journalPath != '\0') {
+  if (const char* journalPath = std::getenv("SF_COMMIT_JOURNAL");
+      journalPath != nullptr && *journalPath != '\0') {
     auto journal = std::make_shared<CommitJournal>(journalPath);
-    if (!journal->ok()) throw std::runtime_error(std::string("cannot write the commit journal at ") + journalPath);
-    store_->setCommitObserver([this, journal](engine::Store::CommitStage stage, const auto& changes) {
-      journal->record(world_ ? world_->frameCount() : 0, stage, changes);
-    });
+    if (!journal->ok())
+      throw std::runtime_error(std::string("cannot write the commit journal at ") + journalPath);
+    store_->setCommitObserver(
+        [this, journal](engine::Store::CommitStage stage, const auto& changes) {
+          journal->record(world_ ? world_->frameCount() : 0, stage, changes);
+        });
   }
 
   engine::WorldConfig config = scene.settings().worldConfig();

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/options.h"
+#include "engine/core/world.h"
 #include "engine/log.h"
 #include "engine/store.h"
-#include "engine/core/world.h"
 
 namespace app {
 

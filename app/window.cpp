@@ -84,7 +84,8 @@ struct Window::Platform {
     });
   }
   void rumble() {
-    for (SDL_GameController* c : controllers) SDL_GameControllerRumble(c, kRumbleLow, kRumbleHigh, kRumbleMs);
+    for (SDL_GameController* c : controllers)
+      SDL_GameControllerRumble(c, kRumbleLow, kRumbleHigh, kRumbleMs);
   }
 };
 
@@ -96,7 +97,8 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string& noDisp
   // SDL falls back to drivers that show nothing, and probing for a display it cannot reach
   // prints noise; unless a driver is asked for by name, no display variable means none.
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!driverChosen && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+  if (!driverChosen && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
     noDisplay = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
@@ -125,21 +127,26 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string& noDisp
 
   int width = 0, height = 0;
   windowSize(!options.screenshot.empty(), width, height);
-  p->window = SDL_CreateWindow("Shoe Factory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (p->window == nullptr) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  p->window =
+      SDL_CreateWindow("Shoe Factory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                       height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (p->window == nullptr)
+    throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   p->context = SDL_GL_CreateContext(p->window);
   if (p->context == nullptr) {
-    throw std::runtime_error(std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
+    throw std::runtime_error(std::string("cannot make an OpenGL 3.3 core context: ") +
+                             SDL_GetError());
   }
   SDL_GL_MakeCurrent(p->window, p->context);
   SDL_GL_SetSwapInterval(1);
 
   const std::string font = render::findUiFont();
   if (font.empty()) {
-    std::cerr << "shoefactory: DejaVu Sans not found (install fonts-dejavu-core); labels are not drawn\n";
+    std::cerr
+        << "shoefactory: DejaVu Sans not found (install fonts-dejavu-core); labels are not drawn\n";
   }
-  p->renderer = std::make_unique<render::SceneRenderer>(&SDL_GL_GetProcAddress, render::GlDialect::Desktop33, font);
+  p->renderer = std::make_unique<render::SceneRenderer>(&SDL_GL_GetProcAddress,
+                                                        render::GlDialect::Desktop33, font);
   return std::unique_ptr<Window>(new Window(std::move(p)));
 }
 
@@ -206,7 +213,8 @@ int Window::run(Session& session, const Options& options, Autoplay* bot) {
           if (e.type == SDL_MOUSEBUTTONDOWN) {
             pointer.press(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
           } else {
-            pointer.release(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            pointer.release(
+                toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
           }
           break;
         case SDL_MOUSEMOTION:
@@ -218,7 +226,8 @@ int Window::run(Session& session, const Options& options, Autoplay* bot) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
           ensureFit();
-          const engine::Vec2 at = toScreen(e.tfinger.x * static_cast<float>(windowW), e.tfinger.y * static_cast<float>(windowH));
+          const engine::Vec2 at = toScreen(e.tfinger.x * static_cast<float>(windowW),
+                                           e.tfinger.y * static_cast<float>(windowH));
           if (e.type == SDL_FINGERDOWN && !fingerDown) {
             fingerDown = true;
             finger = e.tfinger.fingerId;
@@ -258,7 +267,8 @@ int Window::run(Session& session, const Options& options, Autoplay* bot) {
     const auto frameStart = Clock::now();
     const double elapsed = std::chrono::duration<double>(frameStart - lastFrame).count();
     lastFrame = frameStart;
-    const float dt = screenshot ? options.frameDt : static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrame));
+    const float dt =
+        screenshot ? options.frameDt : static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrame));
 
     engine::Input& input = world.input();
     if (!timeline) pointer.apply(input);
@@ -276,7 +286,8 @@ int Window::run(Session& session, const Options& options, Autoplay* bot) {
     p.renderer->draw(world, drawW, drawH);
     ++frames;
     if (screenshot && frames >= options.frames) {
-      if (!render::writePng(options.screenshot, render::readFramebuffer(p.renderer->gl(), drawW, drawH))) {
+      if (!render::writePng(options.screenshot,
+                            render::readFramebuffer(p.renderer->gl(), drawW, drawH))) {
         std::cerr << "shoefactory: cannot write the screenshot to " << options.screenshot << "\n";
         status = 1;
       }

@@ -4,16 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/allocation_counter.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "bench/allocation_counter.h"
+#include "engine/core/world.h"
 #include "engine/sequence.h"
 #include "engine/tween.h"
-#include "engine/core/world.h"
 
 namespace {
 
@@ -129,8 +128,9 @@ void runFrames(benchmark::State& state, bool withServices) {
   state.counters["objects"] = static_cast<double>(world.objectCount());
   state.counters["tweens"] = static_cast<double>(world.tweens().running());
   state.counters["sequences"] = static_cast<double>(world.sequences().running());
-  state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(bench::allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(bench::allocations.load() - allocationsBefore),
+                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_Frame(benchmark::State& state) { runFrames(state, true); }

@@ -10,8 +10,7 @@
 // workers, trucks and machines run on their own floor.
 
 #include <benchmark/benchmark.h>
-
-#include "bench/allocation_counter.h"
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/allocation_counter.h"
+#include "engine/core/world.h"
 #include "engine/engine_components.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
@@ -29,26 +28,27 @@
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
-#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
 #include "game/economy/ReyonKontrol.h"
-#include "game/shop/ClientAI.h"
 #include "game/game_components.h"
 #include "game/production/KamyonTetikleme.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
+#include "game/shop/ClientAI.h"
 
 namespace {
 
 // The scene beside this source's folder, as the program's default scene is found.
 std::string levelPath() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "scenes" / "factory.json").string();
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "scenes" / "factory.json")
+      .string();
 }
 
 constexpr float kCopySpacing = 80.0f;
 // Roots that stay single: the singletons, the player, the camera, the screen and the tutorial.
-constexpr std::string_view kSingleRoots[] = {"GameController", "UIController", "UI", "MainCamera", "Player", "OnBoarding", "OnBoardingOku"};
+constexpr std::string_view kSingleRoots[] = {
+    "GameController", "UIController", "UI", "MainCamera", "Player", "OnBoarding", "OnBoardingOku"};
 
 bool isSingle(const engine::Object& root) {
   for (const std::string_view name : kSingleRoots) {
@@ -122,7 +122,8 @@ class FactoryLevel {
     engine::Store names;
     const auto world = build(names);
     engine::Store& s = store_;
-    for (const auto* b : all<game::BedelOdendiScripti>(*world)) s.setInt(game::keys::bought(b->_makinePlayerPrefAdi), 1);
+    for (const auto* b : all<game::BedelOdendiScripti>(*world))
+      s.setInt(game::keys::bought(b->_makinePlayerPrefAdi), 1);
     for (const auto* t : all<game::KamyonTetikleme>(*world)) {
       s.setInt(game::keys::truckPriceInitialised(t->_kamyonNo), 1);
       s.setInt(game::keys::truckPrice(t->_kamyonNo), 0);
@@ -134,7 +135,9 @@ class FactoryLevel {
     }
     for (const auto* a : all<game::MakineGirisStackAlanlariKontrol>(*world)) {
       s.setInt(game::keys::inputAreaInitialised(a->_makineAdi), 1);
-      for (int i = 0; i < 10; ++i) s.setInt(game::keys::inputAreaSlot(a->_makineAdi, i), i < 3 ? a->_stacklenecekObjeNumarasi - 1 : -1);
+      for (int i = 0; i < 10; ++i)
+        s.setInt(game::keys::inputAreaSlot(a->_makineAdi, i),
+                 i < 3 ? a->_stacklenecekObjeNumarasi - 1 : -1);
     }
     s.setInt(game::keys::kHediyeParaVerildi, 1);
     s.setInt(game::keys::kHamDeriIsleme, 1);
@@ -156,7 +159,8 @@ class FactoryLevel {
     std::vector<SpawnerBaton*> batons;
     for (int k = 1; k < copies; ++k) {
       batons.push_back(&world_->createObject("Baton").addComponent<SpawnerBaton>());
-      world_->instantiate(group, engine::Vec3(kCopySpacing * static_cast<float>(k), 0.0f, 0.0f), engine::Quat(1, 0, 0, 0));
+      world_->instantiate(group, engine::Vec3(kCopySpacing * static_cast<float>(k), 0.0f, 0.0f),
+                          engine::Quat(1, 0, 0, 0));
     }
     batons.push_back(&world_->createObject("Baton").addComponent<SpawnerBaton>());
     for (engine::Object* o : originals) o->setParent(nullptr, true);
@@ -206,7 +210,11 @@ void BM_LevelPhysicsStep(benchmark::State& state) {
   setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
-BENCHMARK(BM_LevelPhysicsStep)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelPhysicsStep)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(kStateIterations)
+    ->Unit(benchmark::kMicrosecond);
 
 // The level at its start on a new save, just after the tap to start: what a player first
 // sees, with nothing bought yet.
@@ -239,7 +247,11 @@ void BM_LevelFrame60(benchmark::State& state) {
   setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
-BENCHMARK(BM_LevelFrame60)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame60)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(kStateIterations)
+    ->Unit(benchmark::kMicrosecond);
 
 // The trigger pairs of a step: the physics service's fixed step alone.
 void BM_LevelTriggerPairs(benchmark::State& state) {
@@ -251,7 +263,11 @@ void BM_LevelTriggerPairs(benchmark::State& state) {
   setAllocations(state, allocationsBefore);
   setCounters(state, world);
 }
-BENCHMARK(BM_LevelTriggerPairs)->Arg(1)->Arg(10)->Iterations(kStateIterations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelTriggerPairs)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(kStateIterations)
+    ->Unit(benchmark::kMicrosecond);
 
 // Every input area's per-step tweens: one short rotate per occupied slot, from the pool.
 void BM_LevelInputAreaTweens(benchmark::State& state) {
@@ -274,7 +290,8 @@ void BM_LevelInputAreaTweens(benchmark::State& state) {
     }
     tweens.frameStep(level.step());
   }
-  state.counters["tweens_per_step"] = benchmark::Counter(static_cast<double>(started), benchmark::Counter::kAvgIterations);
+  state.counters["tweens_per_step"] =
+      benchmark::Counter(static_cast<double>(started), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LevelInputAreaTweens)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 

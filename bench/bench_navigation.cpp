@@ -1,16 +1,15 @@
 #include <benchmark/benchmark.h>
 
-#include "bench/allocation_counter.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-#include "engine/navigation/navigation.h"
-#include "engine/physics/volume.h"
+#include "bench/allocation_counter.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/volume.h"
 
 namespace {
 
@@ -111,7 +110,8 @@ void BM_CrowdFrame(benchmark::State& state) {
       static_cast<double>(agents.size()),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocsPerFrame"] =
-      static_cast<double>(bench::allocations.load() - allocationsBefore) / static_cast<double>(frames);
+      static_cast<double>(bench::allocations.load() - allocationsBefore) /
+      static_cast<double>(frames);
 }
 BENCHMARK(BM_CrowdFrame)
     ->ArgNames({"agents", "renew", "stepMs"})

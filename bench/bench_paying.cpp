@@ -5,16 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/allocation_counter.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "bench/allocation_counter.h"
+#include "engine/core/world.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"
@@ -65,7 +64,8 @@ struct Scene {
     auto& generic = cube.addComponent<game::BedelOdemeScrit>();
     generic._bedelTextiPlayerPrefAdi = "AGenericZoneWithALongKeyName";
     generic._bedelDegeri = 1'000'000;
-    generic._bedelAlaniTexti = world.createObject("GenericLabel", &group).addComponent<engine::Text>();
+    generic._bedelAlaniTexti =
+        world.createObject("GenericLabel", &group).addComponent<engine::Text>();
 
     engine::Object& shelfObject = world.createObject("BedelCollider");
     addBox(shelfObject, {4, 1, 4}, true);
@@ -92,7 +92,8 @@ void run(benchmark::State& state, int money) {
     scene.world.frame(kStep);
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] =
+      static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
 }
 
 void BM_StandingInThreeZonesWithoutMoney(benchmark::State& state) { run(state, 0); }

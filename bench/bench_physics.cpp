@@ -9,18 +9,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/allocation_counter.h"
-
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-#include "engine/physics/physics.h"
-#include "engine/physics/volume.h"
+#include "bench/allocation_counter.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/volume.h"
 
 namespace {
 
@@ -123,7 +122,8 @@ void runFloor(benchmark::State& state, int items, int listeners, int statics) {
   for (auto _ : state) floor.step();
   const double steps = static_cast<double>(state.iterations());
   state.counters["reports/step"] = static_cast<double>(floor.reports() - reportsBefore) / steps;
-  state.counters["new/step"] = static_cast<double>(bench::allocations.load() - allocationsBefore) / steps;
+  state.counters["new/step"] =
+      static_cast<double>(bench::allocations.load() - allocationsBefore) / steps;
   state.counters["candidatePairs"] = static_cast<double>(floor.physics().candidatePairCount());
   state.counters["overlaps"] = static_cast<double>(floor.physics().overlapCount());
 }

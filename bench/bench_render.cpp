@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/camera.h"
+#include "engine/core/world.h"
 #include "engine/engine_components.h"
 #include "engine/renderer.h"
 #include "engine/scenefile/scene_file.h"
@@ -27,7 +28,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
 #include "game/economy/ReyonKontrol.h"
@@ -48,8 +48,8 @@ using engine::Vec4;
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-engine::Renderer& part(engine::World& w, Object* parent, RenderShape shape, const Vec3& at, const Vec3& size,
-                       const Vec4& color, const char* texture = "") {
+engine::Renderer& part(engine::World& w, Object* parent, RenderShape shape, const Vec3& at,
+                       const Vec3& size, const Vec4& color, const char* texture = "") {
   Object& o = w.createObject("Part", parent);
   o.setLocalPosition(at);
   auto& r = o.addComponent<engine::Renderer>();
@@ -74,7 +74,8 @@ Object& character(engine::World& w, const Vec3& at, const Vec4& shirt, int carri
   part(w, &c, RenderShape::Capsule, Vec3(0, 0.9f, 0), Vec3(0.7f, 1.8f, 0.7f), shirt);
   part(w, &c, RenderShape::Sphere, Vec3(0, 2.05f, 0), Vec3(0.55f), Vec4(0.98f, 0.8f, 0.65f, 1));
   for (int i = 0; i < carried; ++i) {
-    part(w, &c, RenderShape::Box, Vec3(0, 0.9f + 0.14f * i, -0.55f), Vec3(0.5f, 0.12f, 0.4f), Vec4(0.55f, 0.33f, 0.18f, 1));
+    part(w, &c, RenderShape::Box, Vec3(0, 0.9f + 0.14f * i, -0.55f), Vec3(0.5f, 0.12f, 0.4f),
+         Vec4(0.55f, 0.33f, 0.18f, 1));
   }
   return c;
 }
@@ -89,68 +90,90 @@ void buildFactory(engine::World& w) {
   eye.setEulerAngles(Vec3(52, 0, 0));
   eye.addComponent<engine::Camera>().fieldOfView = 60;
   Object& hall = w.createObject("Factory");
-  part(w, &hall, RenderShape::Box, Vec3(0, -0.1f, 10), Vec3(40, 0.2f, 60), Vec4(0.42f, 0.58f, 0.55f, 1), "floor").castShadow = false;
-  for (const float x : {-20.0f, 20.0f}) part(w, &hall, RenderShape::Box, Vec3(x, 1.5f, 10), Vec3(0.4f, 3, 60), Vec4(0.8f, 0.8f, 0.75f, 1));
-  part(w, &hall, RenderShape::Box, Vec3(0, 1.5f, 40), Vec3(40, 3, 0.4f), Vec4(0.8f, 0.8f, 0.75f, 1));
+  part(w, &hall, RenderShape::Box, Vec3(0, -0.1f, 10), Vec3(40, 0.2f, 60),
+       Vec4(0.42f, 0.58f, 0.55f, 1), "floor")
+      .castShadow = false;
+  for (const float x : {-20.0f, 20.0f})
+    part(w, &hall, RenderShape::Box, Vec3(x, 1.5f, 10), Vec3(0.4f, 3, 60),
+         Vec4(0.8f, 0.8f, 0.75f, 1));
+  part(w, &hall, RenderShape::Box, Vec3(0, 1.5f, 40), Vec3(40, 3, 0.4f),
+       Vec4(0.8f, 0.8f, 0.75f, 1));
   for (int t = 0; t < 4; ++t) {
     Object& truck = w.createObject("Truck", &hall);
     truck.setLocalPosition(Vec3(-16 + 10.5f * t, 0, -14));
-    part(w, &truck, RenderShape::Box, Vec3(0, 1.4f, 0), Vec3(2.4f, 2.2f, 4.5f), Vec4(0.9f, 0.9f, 0.92f, 1));
-    part(w, &truck, RenderShape::Box, Vec3(0, 1.1f, 3), Vec3(2.4f, 1.6f, 1.5f), Vec4(0.85f, 0.2f, 0.2f, 1));
+    part(w, &truck, RenderShape::Box, Vec3(0, 1.4f, 0), Vec3(2.4f, 2.2f, 4.5f),
+         Vec4(0.9f, 0.9f, 0.92f, 1));
+    part(w, &truck, RenderShape::Box, Vec3(0, 1.1f, 3), Vec3(2.4f, 1.6f, 1.5f),
+         Vec4(0.85f, 0.2f, 0.2f, 1));
     for (int k = 0; k < 4; ++k) {
       Object& wheel = w.createObject("Wheel", &truck);
       wheel.setLocalPosition(Vec3(k % 2 ? 1.2f : -1.2f, 0.45f, k < 2 ? -1.5f : 2.5f));
       wheel.setLocalEulerAngles(Vec3(0, 0, 90));
-      part(w, &wheel, RenderShape::Cylinder, Vec3(0), Vec3(0.9f, 0.4f, 0.9f), Vec4(0.15f, 0.15f, 0.15f, 1));
+      part(w, &wheel, RenderShape::Cylinder, Vec3(0), Vec3(0.9f, 0.4f, 0.9f),
+           Vec4(0.15f, 0.15f, 0.15f, 1));
     }
     for (int s = 0; s < 48; ++s) {
-      part(w, &truck, RenderShape::Box, Vec3(-1.5f + 0.6f * (s % 6), 0.06f + 0.13f * (s / 24), 5 + 0.5f * (s / 6 % 4)),
+      part(w, &truck, RenderShape::Box,
+           Vec3(-1.5f + 0.6f * (s % 6), 0.06f + 0.13f * (s / 24), 5 + 0.5f * (s / 6 % 4)),
            Vec3(0.5f, 0.12f, 0.4f), Vec4(0.55f, 0.33f + 0.1f * t, 0.18f, 1));
     }
   }
   for (int m = 0; m < 10; ++m) {
     Object& machine = w.createObject("Machine", &hall);
     machine.setLocalPosition(Vec3(m < 5 ? -10 : 6, 0, -2 + 6.0f * (m % 5)));
-    part(w, &machine, RenderShape::Box, Vec3(0, 0.9f, 0), Vec3(2.4f, 1.8f, 2), Vec4(0.93f, 0.55f, 0.16f, 1));
+    part(w, &machine, RenderShape::Box, Vec3(0, 0.9f, 0), Vec3(2.4f, 1.8f, 2),
+         Vec4(0.93f, 0.55f, 0.16f, 1));
     for (const float side : {-1.0f, 1.0f}) {
-      part(w, &machine, RenderShape::Box, Vec3(side * 2.8f, 0.35f, 0), Vec3(3, 0.3f, 0.9f), Vec4(0.35f, 0.36f, 0.4f, 1), "belt");
+      part(w, &machine, RenderShape::Box, Vec3(side * 2.8f, 0.35f, 0), Vec3(3, 0.3f, 0.9f),
+           Vec4(0.35f, 0.36f, 0.4f, 1), "belt");
       Object& gear = w.createObject("Gear", &machine);
       gear.setLocalPosition(Vec3(side * 0.6f, 2.0f, -1.05f));
       gear.setLocalEulerAngles(Vec3(90, 0, 0));
-      part(w, &gear, RenderShape::Cylinder, Vec3(0), Vec3(0.7f, 0.2f, 0.7f), Vec4(0.7f, 0.72f, 0.75f, 1));
+      part(w, &gear, RenderShape::Cylinder, Vec3(0), Vec3(0.7f, 0.2f, 0.7f),
+           Vec4(0.7f, 0.72f, 0.75f, 1));
     }
-    part(w, &machine, RenderShape::Box, Vec3(0, 2.3f, 0), Vec3(1, 0.6f, 1), Vec4(0.3f, 0.3f, 0.35f, 1));
+    part(w, &machine, RenderShape::Box, Vec3(0, 2.3f, 0), Vec3(1, 0.6f, 1),
+         Vec4(0.3f, 0.3f, 0.35f, 1));
     part(w, &machine, RenderShape::Quad, Vec3(0, 3.1f, 0), Vec3(0.8f, 0.8f, 1), Vec4(1), "warning");
     for (int s = 0; s < 20; ++s) {
-      part(w, &machine, RenderShape::Box, Vec3((s < 10 ? -4.5f : 4.5f) + 0.0f, 0.06f + 0.13f * (s % 10), 1.6f),
+      part(w, &machine, RenderShape::Box,
+           Vec3((s < 10 ? -4.5f : 4.5f) + 0.0f, 0.06f + 0.13f * (s % 10), 1.6f),
            Vec3(0.5f, 0.12f, 0.4f), Vec4(0.3f + 0.05f * m, 0.4f, 0.5f, 1));
     }
-    part(w, &machine, RenderShape::Plane, Vec3(-4.5f, 0.02f, 1.6f), Vec3(1.6f, 1, 1.6f), Vec4(1, 1, 1, 0.4f));
+    part(w, &machine, RenderShape::Plane, Vec3(-4.5f, 0.02f, 1.6f), Vec3(1.6f, 1, 1.6f),
+         Vec4(1, 1, 1, 0.4f));
     label(w, &machine, Vec3(-4.5f, 2.2f, 1.6f), std::to_string(m % 10).append("/10"), 0.6f);
   }
   for (int s = 0; s < 12; ++s) {
     Object& shelf = w.createObject("Shelf", &hall);
     shelf.setLocalPosition(Vec3(-12 + 4.4f * (s % 6), 0, 24 + 6.0f * (s / 6)));
-    part(w, &shelf, RenderShape::Box, Vec3(0, 0.8f, 0), Vec3(3.6f, 1.6f, 1), Vec4(0.6f, 0.45f, 0.3f, 1));
+    part(w, &shelf, RenderShape::Box, Vec3(0, 0.8f, 0), Vec3(3.6f, 1.6f, 1),
+         Vec4(0.6f, 0.45f, 0.3f, 1));
     for (int k = 0; k < 10; ++k) {
       const Vec3 at(-1.5f + 0.33f * k, 1.7f, 0);
-      part(w, &shelf, RenderShape::Box, at, Vec3(0.28f, 0.18f, 0.5f), Vec4(0.2f + 0.06f * (k % 6), 0.3f, 0.8f, 1));
-      part(w, &shelf, RenderShape::Box, at - Vec3(0, 0.1f, 0), Vec3(0.3f, 0.04f, 0.52f), Vec4(0.95f, 0.95f, 0.95f, 1));
+      part(w, &shelf, RenderShape::Box, at, Vec3(0.28f, 0.18f, 0.5f),
+           Vec4(0.2f + 0.06f * (k % 6), 0.3f, 0.8f, 1));
+      part(w, &shelf, RenderShape::Box, at - Vec3(0, 0.1f, 0), Vec3(0.3f, 0.04f, 0.52f),
+           Vec4(0.95f, 0.95f, 0.95f, 1));
     }
     label(w, &shelf, Vec3(0, 2.6f, 0), "10/10", 0.6f);
   }
   for (int d = 0; d < 2; ++d) {
     Object& desk = w.createObject("Desk", &hall);
     desk.setLocalPosition(Vec3(12, 0, 24 + 6.0f * d));
-    part(w, &desk, RenderShape::Box, Vec3(0, 0.6f, 0), Vec3(2.5f, 1.2f, 1.2f), Vec4(0.85f, 0.85f, 0.9f, 1));
+    part(w, &desk, RenderShape::Box, Vec3(0, 0.6f, 0), Vec3(2.5f, 1.2f, 1.2f),
+         Vec4(0.85f, 0.85f, 0.9f, 1));
     character(w, desk.position() + Vec3(0, 0, 1.4f), Vec4(0.9f, 0.3f, 0.5f, 1), 0);
     for (int b = 0; b < 20; ++b) {
-      part(w, &desk, RenderShape::Box, Vec3(2.2f + 0.5f * (b % 2), 0.08f + 0.16f * (b / 2 % 5), -0.4f + 0.6f * (b / 10)),
+      part(w, &desk, RenderShape::Box,
+           Vec3(2.2f + 0.5f * (b % 2), 0.08f + 0.16f * (b / 2 % 5), -0.4f + 0.6f * (b / 10)),
            Vec3(0.45f, 0.15f, 0.25f), Vec4(0.35f, 0.75f, 0.35f, 1));
     }
   }
-  for (int c = 0; c < 12; ++c) character(w, Vec3(-8 + 1.6f * c, 0, 18 + (c % 3)), Vec4(0.3f, 0.6f + 0.03f * c, 0.4f, 1), 1);
-  for (int k = 0; k < 4; ++k) character(w, Vec3(-6 + 4.0f * k, 0, 6), Vec4(0.95f, 0.75f, 0.1f, 1), 8);
+  for (int c = 0; c < 12; ++c)
+    character(w, Vec3(-8 + 1.6f * c, 0, 18 + (c % 3)), Vec4(0.3f, 0.6f + 0.03f * c, 0.4f, 1), 1);
+  for (int k = 0; k < 4; ++k)
+    character(w, Vec3(-6 + 4.0f * k, 0, 6), Vec4(0.95f, 0.75f, 0.1f, 1), 8);
   character(w, Vec3(0, 0, 2), Vec4(0.2f, 0.45f, 0.9f, 1), 12).setTag("Player");
   for (int z = 0; z < 30; ++z) {
     Object& zone = w.createObject("PayZone", &hall);
@@ -181,8 +204,10 @@ void buildLevelAllBought(engine::World& w, const std::string& path) {
   engine::scenefile::SceneFile::read(path).build(w, registry);
   engine::Store& store = w.store();
   w.forEachObject([&](const Object& o) {
-    if (const auto* paid = o.getComponent<game::BedelOdendiScripti>()) store.setInt(paid->_makinePlayerPrefAdi, 1);
-    if (const auto* shelf = o.getComponent<game::ReyonKontrol>()) store.setInt(game::keys::shelfOpened(shelf->_reyonAdi), 1);
+    if (const auto* paid = o.getComponent<game::BedelOdendiScripti>())
+      store.setInt(paid->_makinePlayerPrefAdi, 1);
+    if (const auto* shelf = o.getComponent<game::ReyonKontrol>())
+      store.setInt(game::keys::shelfOpened(shelf->_reyonAdi), 1);
     if (const auto* shop = o.getComponent<game::ReyonAcmaKontrol>()) {
       const int extra = static_cast<int>(shop->Reyonlar.size()) - 3;
       if (extra > 0) store.setInt(game::keys::kAcilanSayisi, extra - extra % 3);
@@ -190,7 +215,8 @@ void buildLevelAllBought(engine::World& w, const std::string& path) {
   });
   w.frame(1.0f / 60.0f);
   w.forEachObject([&](const Object& o) {
-    if (const auto* b = o.getComponent<engine::Button>(); b != nullptr && o.activeInHierarchy() && b->operation == "TapToStartButtonClick") {
+    if (const auto* b = o.getComponent<engine::Button>();
+        b != nullptr && o.activeInHierarchy() && b->operation == "TapToStartButtonClick") {
       const_cast<engine::Button*>(b)->click();
     }
   });
@@ -205,7 +231,8 @@ struct Bench {
   std::string error;
 
   Bench() {
-    const std::filesystem::path level = std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+    const std::filesystem::path level =
+        std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
       buildLevelAllBought(world, level.string());
@@ -215,10 +242,11 @@ struct Bench {
       world.frame(1.0f / 60.0f);
       sceneName = "built factory, all bought";
     }
-    context = render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
+    context =
+        render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
     if (context) {
-      renderer = std::make_unique<render::SceneRenderer>(&render::OffscreenContext::getProc, render::GlDialect::Desktop33,
-                                                         render::findUiFont());
+      renderer = std::make_unique<render::SceneRenderer>(
+          &render::OffscreenContext::getProc, render::GlDialect::Desktop33, render::findUiFont());
       sceneName += ", " + context->rendererName();
     }
   }
@@ -229,10 +257,12 @@ Bench& bench() {
   return b;
 }
 
-void report(benchmark::State& state, const render::FrameData& frame, const render::FrameStats* stats) {
+void report(benchmark::State& state, const render::FrameData& frame,
+            const render::FrameStats* stats) {
   state.counters["instances"] = static_cast<double>(frame.instanceCount());
   state.counters["shadows"] = static_cast<double>(frame.shadows.size());
-  state.counters["quads"] = static_cast<double>((frame.worldQuads.size() + frame.screenQuads.size()) / 4);
+  state.counters["quads"] =
+      static_cast<double>((frame.worldQuads.size() + frame.screenQuads.size()) / 4);
   if (stats != nullptr) state.counters["draw_calls"] = stats->drawCalls;
   state.SetLabel(bench().sceneName);
 }
@@ -240,7 +270,8 @@ void report(benchmark::State& state, const render::FrameData& frame, const rende
 void BM_GatherFrame(benchmark::State& state) {
   Bench& b = bench();
   const std::string font = render::findUiFont();
-  const std::optional<render::Font> baked = font.empty() ? std::nullopt : std::optional<render::Font>(render::loadFont(font));
+  const std::optional<render::Font> baked =
+      font.empty() ? std::nullopt : std::optional<render::Font>(render::loadFont(font));
   render::FrameBuilder builder(baked ? &baked->face : nullptr);
   render::FrameData frame;
   for (auto _ : state) {

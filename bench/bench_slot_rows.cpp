@@ -7,14 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/allocation_counter.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/tween.h"
+#include "bench/allocation_counter.h"
 #include "engine/core/world.h"
+#include "engine/tween.h"
 #include "game/production/KamyonTetikleme.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 
@@ -35,7 +34,8 @@ class SlotRows {
     for (int a = 0; a < kAreas; ++a) {
       Object& container = world_.createObject("Area" + std::to_string(a));
       container.setPosition({static_cast<float>(a) * 4.0f, 0, 0});
-      auto& area = world_.createObject("Input", &container).addComponent<game::MakineGirisStackAlanlariKontrol>();
+      auto& area = world_.createObject("Input", &container)
+                       .addComponent<game::MakineGirisStackAlanlariKontrol>();
       area._makineAdi = "Area" + std::to_string(a);
       world_.createObject("Label", &container);
       for (int s = 0; s < kSlotsPerArea; ++s) {
@@ -48,7 +48,8 @@ class SlotRows {
       }
     }
     for (int t = 0; t < kTrucks; ++t) {
-      auto& zone = world_.createObject("Truck" + std::to_string(t)).addComponent<game::KamyonTetikleme>();
+      auto& zone =
+          world_.createObject("Truck" + std::to_string(t)).addComponent<game::KamyonTetikleme>();
       zone._kamyonNo = 1;
       Object& stack = world_.createObject("Stack");
       for (int p = 0; p < kPointsPerTruck; ++p) {
@@ -85,8 +86,9 @@ void runSteps(benchmark::State& state, bool moving) {
   SlotRows rows;
   const long allocationsBefore = bench::allocations.load();
   for (auto _ : state) rows.step(moving);
-  state.counters["allocs/step"] = benchmark::Counter(
-      static_cast<double>(bench::allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/step"] =
+      benchmark::Counter(static_cast<double>(bench::allocations.load() - allocationsBefore),
+                         benchmark::Counter::kAvgIterations);
   state.counters["objects"] = static_cast<double>(rows.world().objectCount());
 }
 

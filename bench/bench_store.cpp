@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 class TempSave {
  public:
   explicit TempSave(const char* name)
-      : dir_(fs::path("/tmp") / ("sf-bench-store-" + std::string(name) + "-" + std::to_string(::getpid()))) {
+      : dir_(fs::path("/tmp") /
+             ("sf-bench-store-" + std::string(name) + "-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
   }
   ~TempSave() {

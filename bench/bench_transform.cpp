@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "engine/physics/transform_chain.h"
 #include "engine/core/world.h"
+#include "engine/physics/transform_chain.h"
 
 namespace {
 

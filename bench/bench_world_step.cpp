@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 #include "engine/tween.h"
-#include "engine/core/world.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ class BusyFloor {
     for (int i = 0; i < 24; ++i) {
       Object& box = world_.createObject("Machine");
       box.setStatic(true);
-      box.setPosition({-24.0f + 10.0f * static_cast<float>(i % 6), 1, -18.0f + 12.0f * static_cast<float>(i / 6)});
+      box.setPosition({-24.0f + 10.0f * static_cast<float>(i % 6), 1,
+                       -18.0f + 12.0f * static_cast<float>(i / 6)});
       box.addComponent<engine::Volume>().setSize({3, 2, 3});
     }
     for (int i = 0; i < items; ++i) {
@@ -77,14 +78,18 @@ class BusyFloor {
 
  private:
   Vec3 randomPoint(float y) {
-    return {world_.random().range(-kHalf + 2, kHalf - 2), y, world_.random().range(-kHalf + 2, kHalf - 2)};
+    return {world_.random().range(-kHalf + 2, kHalf - 2), y,
+            world_.random().range(-kHalf + 2, kHalf - 2)};
   }
   // Items glide back and forth by tweens, as they do between slots in the game.
   void glide(Object& item) {
-    const Vec3 target = item.position() + Vec3(world_.random().range(-1.0f, 1.0f), 0, world_.random().range(-1.0f, 1.0f));
-    world_.tweens().move(item, target, world_.random().range(0.5f, 1.5f)).onComplete([this, ref = item.ref()] {
-      if (Object* o = ref.get()) glide(*o);
-    });
+    const Vec3 target = item.position() + Vec3(world_.random().range(-1.0f, 1.0f), 0,
+                                               world_.random().range(-1.0f, 1.0f));
+    world_.tweens()
+        .move(item, target, world_.random().range(0.5f, 1.5f))
+        .onComplete([this, ref = item.ref()] {
+          if (Object* o = ref.get()) glide(*o);
+        });
   }
 
   engine::World world_;
@@ -97,7 +102,11 @@ void BM_WorldStepItemsAndAgents(benchmark::State& state) {
   for (auto _ : state) floor.step();
   state.counters["tweens"] = static_cast<double>(floor.world().tweens().running());
 }
-BENCHMARK(BM_WorldStepItemsAndAgents)->Args({1000, 50})->Args({1000, 0})->Args({0, 50})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldStepItemsAndAgents)
+    ->Args({1000, 50})
+    ->Args({1000, 0})
+    ->Args({0, 50})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,8 +22,8 @@ std::string AnimClip::fault() const {
     return std::string(name) + " has " + std::to_string(channel.size()) + " keys for " +
            std::to_string(times.size()) + " times";
   };
-  for (const auto& f : {check(positions, "positions"), check(rotations, "rotations"),
-                        check(scales, "scales")}) {
+  for (const auto& f :
+       {check(positions, "positions"), check(rotations, "rotations"), check(scales, "scales")}) {
     if (!f.empty()) return f;
   }
   return {};

@@ -19,8 +19,8 @@ Mat4 Camera::view() const {
 }
 
 Mat4 Camera::projection(float aspect) const {
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect > 0.0f ? aspect : 1.0f,
-                               nearPlane, farPlane);
+  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect > 0.0f ? aspect : 1.0f, nearPlane,
+                               farPlane);
 }
 
 std::optional<Vec2> Camera::worldToScreen(const Vec3& world, float width, float height) const {

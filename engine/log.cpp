@@ -53,13 +53,15 @@ void Log::toMemory(bool on, std::size_t maxLines) {
   lines();
   maxLines_ = maxLines;
   if (memory_.size() > maxLines_) {
-    memory_.erase(memory_.begin(), memory_.begin() + static_cast<std::ptrdiff_t>(memory_.size() - maxLines_));
+    memory_.erase(memory_.begin(),
+                  memory_.begin() + static_cast<std::ptrdiff_t>(memory_.size() - maxLines_));
   }
 }
 
 const std::vector<std::string>& Log::lines() const {
   if (memoryStart_ != 0) {
-    std::rotate(memory_.begin(), memory_.begin() + static_cast<std::ptrdiff_t>(memoryStart_), memory_.end());
+    std::rotate(memory_.begin(), memory_.begin() + static_cast<std::ptrdiff_t>(memoryStart_),
+                memory_.end());
     memoryStart_ = 0;
   }
   return memory_;

@@ -21,7 +21,8 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 100;
 
 constexpr const char* kUpsertSql =
-    "INSERT INTO progress(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    "INSERT INTO progress(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+    "excluded.value";
 
 using Values = Store::Values;
 
@@ -51,7 +52,8 @@ std::string errorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of me
 
 // Reports are one line each, whatever SQLite's messages or the path hold.
 std::string oneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return text;
 }
 
@@ -122,14 +124,16 @@ Opened loadValues(sqlite3* db, Values& values) {
   int rc = SQLITE_OK;
   const StatementPtr select = prepare(db, "SELECT key, value FROM progress", &rc);
   if (rc != SQLITE_OK) {
-    if ((rc & 0xff) == SQLITE_ERROR) return outcome(Opened::Kind::Damaged, "another schema: " + errorText(db));
+    if ((rc & 0xff) == SQLITE_ERROR)
+      return outcome(Opened::Kind::Damaged, "another schema: " + errorText(db));
     return failFrom(rc, db);
   }
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
     // The type first: reading a value as another type may convert it in place.
     const bool integer = sqlite3_column_type(select.get(), 1) == SQLITE_INTEGER;
     const std::int64_t value = sqlite3_column_int64(select.get(), 1);
-    if (!integer || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    if (!integer || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max()) {
       return outcome(Opened::Kind::Damaged, "a value that is not a 32-bit integer");
     }
     const auto* key = static_cast<const char*>(sqlite3_column_blob(select.get(), 0));
@@ -147,8 +151,12 @@ Opened createSchema(sqlite3* db) {
       "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL"
       " CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))"
       " WITHOUT ROWID;"
-      "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
-      "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";"
+      "PRAGMA application_id = " +
+      std::to_string(kApplicationId) +
+      ";"
+      "PRAGMA user_version = " +
+      std::to_string(kSchemaVersion) +
+      ";"
       "COMMIT;";
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     Opened result = outcome(Opened::Kind::Unusable, errorText(db));
@@ -211,15 +219,16 @@ Opened openSave(const std::string& path, Access access, Values& values) {
   const bool fresh = applicationId == 0 && version == 0 && objects == 0;
   if (!fresh && (applicationId != kApplicationId || version != kSchemaVersion)) {
     return outcome(Opened::Kind::Damaged, "another schema (application_id " +
-                                           std::to_string(applicationId) + ", user_version " +
-                                           std::to_string(version) + ")");
+                                              std::to_string(applicationId) + ", user_version " +
+                                              std::to_string(version) + ")");
   }
   if (!fresh) {
     Values loaded;
     if (Opened read = loadValues(raw, loaded); read.kind != Opened::Kind::Writable) return read;
     // A table that reads like ours but cannot take our writes is not ours either.
     if (!prepare(raw, kUpsertSql, &rc) || rc != SQLITE_OK) {
-      if ((rc & 0xff) == SQLITE_ERROR) return outcome(Opened::Kind::Damaged, "another schema: " + errorText(raw));
+      if ((rc & 0xff) == SQLITE_ERROR)
+        return outcome(Opened::Kind::Damaged, "another schema: " + errorText(raw));
       return failFrom(rc, raw);
     }
     values = std::move(loaded);
@@ -303,8 +312,8 @@ struct Store::Db {
     int rc = run(begin.get());
     if (rc == SQLITE_DONE) {
       for (const Entry* entry : entries) {
-        sqlite3_bind_text(upsert.get(), 1, entry->first.data(), static_cast<int>(entry->first.size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(upsert.get(), 1, entry->first.data(),
+                          static_cast<int>(entry->first.size()), SQLITE_STATIC);
         sqlite3_bind_int(upsert.get(), 2, entry->second);
         rc = run(upsert.get());
         if (rc != SQLITE_DONE) break;
@@ -318,7 +327,8 @@ struct Store::Db {
     const std::string why = errorText(db.get());
     if (!sqlite3_get_autocommit(db.get())) run(rollback.get());
     if (!failureReported && report) {
-      report(oneLine("Saving progress to " + path + " failed (" + why + "); it stays in memory and saving will be retried."));
+      report(oneLine("Saving progress to " + path + " failed (" + why +
+                     "); it stays in memory and saving will be retried."));
     }
     failureReported = true;
     return false;
@@ -375,7 +385,8 @@ Store::Store(const std::string& path, std::function<void(const std::string&)> re
           moved.error + "): it was left as it is and progress will not be saved.");
       return;
     }
-    keptAside = "The save " + path + " could not be read (" + why + "); it was kept as " + moved.path;
+    keptAside =
+        "The save " + path + " could not be read (" + why + "); it was kept as " + moved.path;
     if (!moved.error.empty()) {
       say(keptAside + ", but " + moved.error + ": progress will not be saved.");
       return;
@@ -395,7 +406,8 @@ Store::Store(const std::string& path, std::function<void(const std::string&)> re
   }
 
   if (!keptAside.empty()) {
-    say(keptAside + ", but a new save cannot be created (" + opened.why + "): progress will not be saved.");
+    say(keptAside + ", but a new save cannot be created (" + opened.why +
+        "): progress will not be saved.");
   } else if (opened.kind == Opened::Kind::ReadOnly) {
     say("The save " + path + " is read-only: progress was loaded but will not be saved.");
   } else {

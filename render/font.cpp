@@ -19,7 +19,8 @@ std::vector<char32_t> characterSet() {
   std::vector<char32_t> set;
   for (char32_t c = 0x20; c <= 0x7E; ++c) set.push_back(c);
   for (char32_t c = 0xA1; c <= 0xFF; ++c) set.push_back(c);
-  for (const char32_t c : {0x011E, 0x011F, 0x0130, 0x0131, 0x015E, 0x015F, 0x2026, 0x20AC, 0x20BA, 0x2022}) {
+  for (const char32_t c :
+       {0x011E, 0x011F, 0x0130, 0x0131, 0x015E, 0x015F, 0x2026, 0x20AC, 0x20BA, 0x2022}) {
     set.push_back(c);
   }
   return set;
@@ -28,7 +29,8 @@ std::vector<char32_t> characterSet() {
 struct Bitmap {
   char32_t codepoint;
   int width = 0, height = 0, xoff = 0, yoff = 0;
-  std::unique_ptr<unsigned char, void (*)(unsigned char*)> pixels{nullptr, [](unsigned char* p) { stbtt_FreeSDF(p, nullptr); }};
+  std::unique_ptr<unsigned char, void (*)(unsigned char*)> pixels{
+      nullptr, [](unsigned char* p) { stbtt_FreeSDF(p, nullptr); }};
   int x = 0, y = 0;  // place in the atlas
 };
 
@@ -61,13 +63,14 @@ Font bakeFont(const std::vector<unsigned char>& ttf, float emPixels) {
     stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
     font.face.glyphs[c].advance = static_cast<float>(advance) * scale / emPixels;
     Bitmap b{c};
-    b.pixels.reset(stbtt_GetGlyphSDF(&info, scale, glyph, padding, 128, distScale, &b.width, &b.height,
-                                     &b.xoff, &b.yoff));
+    b.pixels.reset(stbtt_GetGlyphSDF(&info, scale, glyph, padding, 128, distScale, &b.width,
+                                     &b.height, &b.xoff, &b.yoff));
     if (b.pixels) bitmaps.push_back(std::move(b));
   }
 
   // Shelf packing, tallest first, into a fixed width; the height grows to a power of two.
-  std::sort(bitmaps.begin(), bitmaps.end(), [](const Bitmap& a, const Bitmap& b) { return a.height > b.height; });
+  std::sort(bitmaps.begin(), bitmaps.end(),
+            [](const Bitmap& a, const Bitmap& b) { return a.height > b.height; });
   const int atlasWidth = 1024;
   int x = 1, y = 1, shelf = 0;
   for (Bitmap& b : bitmaps) {
@@ -89,22 +92,28 @@ Font bakeFont(const std::vector<unsigned char>& ttf, float emPixels) {
 
   for (const Bitmap& b : bitmaps) {
     for (int row = 0; row < b.height; ++row) {
-      std::copy_n(b.pixels.get() + static_cast<std::ptrdiff_t>(row) * b.width, b.width,
-                  font.atlas.pixels.begin() + static_cast<std::ptrdiff_t>(b.y + row) * atlasWidth + b.x);
+      std::copy_n(
+          b.pixels.get() + static_cast<std::ptrdiff_t>(row) * b.width, b.width,
+          font.atlas.pixels.begin() + static_cast<std::ptrdiff_t>(b.y + row) * atlasWidth + b.x);
     }
     Glyph& g = font.face.glyphs[b.codepoint];
     // stb's offsets put the bitmap's top-left relative to the pen, y down.
-    g.min = engine::Vec2(static_cast<float>(b.xoff), -static_cast<float>(b.yoff + b.height)) / emPixels;
-    g.max = engine::Vec2(static_cast<float>(b.xoff + b.width), -static_cast<float>(b.yoff)) / emPixels;
-    g.uvMin = engine::Vec2(static_cast<float>(b.x) / atlasWidth, static_cast<float>(b.y + b.height) / atlasHeight);
-    g.uvMax = engine::Vec2(static_cast<float>(b.x + b.width) / atlasWidth, static_cast<float>(b.y) / atlasHeight);
+    g.min =
+        engine::Vec2(static_cast<float>(b.xoff), -static_cast<float>(b.yoff + b.height)) / emPixels;
+    g.max =
+        engine::Vec2(static_cast<float>(b.xoff + b.width), -static_cast<float>(b.yoff)) / emPixels;
+    g.uvMin = engine::Vec2(static_cast<float>(b.x) / atlasWidth,
+                           static_cast<float>(b.y + b.height) / atlasHeight);
+    g.uvMax = engine::Vec2(static_cast<float>(b.x + b.width) / atlasWidth,
+                           static_cast<float>(b.y) / atlasHeight);
   }
 
   // Kerning for the pairs that labels use most: ASCII letters, digits and signs.
   for (char32_t a = 0x20; a <= 0x7E; ++a) {
     for (char32_t b = 0x20; b <= 0x7E; ++b) {
       const int k = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
-      if (k != 0) font.face.kerning[FontFace::kernKey(a, b)] = static_cast<float>(k) * scale / emPixels;
+      if (k != 0)
+        font.face.kerning[FontFace::kernKey(a, b)] = static_cast<float>(k) * scale / emPixels;
     }
   }
   return font;
@@ -113,7 +122,8 @@ Font bakeFont(const std::vector<unsigned char>& ttf, float emPixels) {
 Font loadFont(const std::string& path, float emPixels) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read the font " + path);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
   try {
     return bakeFont(bytes, emPixels);
   } catch (const std::runtime_error& e) {
@@ -128,11 +138,13 @@ std::string findUiFont() {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) return path;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("fc-match -f '%{file}' 'DejaVu Sans:bold' 2>/dev/null", "r"), pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+      popen("fc-match -f '%{file}' 'DejaVu Sans:bold' 2>/dev/null", "r"), pclose);
   if (!pipe) return {};
   std::array<char, 512> buffer{};
   std::string path;
-  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get()) != nullptr) path += buffer.data();
+  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get()) != nullptr)
+    path += buffer.data();
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec) ? path : std::string();
 }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <numbers>
 
 #include "engine/animator.h"
 #include "engine/camera.h"
@@ -52,8 +51,8 @@ float hash01(std::uint64_t seed, std::uint32_t salt) {
   return static_cast<float>(x >> 40) / static_cast<float>(1ull << 24);
 }
 
-void pushQuad(std::vector<QuadVertex>& out, const std::array<Vec3, 4>& corners, const std::array<Vec2, 4>& uvs,
-              const Vec4& color, const Vec4& params) {
+void pushQuad(std::vector<QuadVertex>& out, const std::array<Vec3, 4>& corners,
+              const std::array<Vec2, 4>& uvs, const Vec4& color, const Vec4& params) {
   for (int i = 0; i < 4; ++i) out.push_back({corners[i], uvs[i], color, params});
 }
 
@@ -71,10 +70,14 @@ struct FrameBuilder::Components {
 };
 
 FrameBuilder::FrameBuilder(const FontFace* font)
-    : types_{&engine::componentType<engine::Renderer>(),         &engine::componentType<engine::Text>(),
-             &engine::componentType<engine::Panel>(),            &engine::componentType<engine::Button>(),
-             &engine::componentType<engine::Canvas>(),           &engine::componentType<engine::FloatingJoystick>(),
-             &engine::componentType<engine::Effect>(),           &engine::componentType<engine::Animator>()},
+    : types_{&engine::componentType<engine::Renderer>(),
+             &engine::componentType<engine::Text>(),
+             &engine::componentType<engine::Panel>(),
+             &engine::componentType<engine::Button>(),
+             &engine::componentType<engine::Canvas>(),
+             &engine::componentType<engine::FloatingJoystick>(),
+             &engine::componentType<engine::Effect>(),
+             &engine::componentType<engine::Animator>()},
       font_(font) {}
 
 void FrameBuilder::build(const engine::World& world, int width, int height, FrameData& out) {
@@ -128,25 +131,35 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
       continue;
     }
     if (!p->enabled()) continue;
-    if (t == types_.renderer) c.renderer = static_cast<const engine::Renderer*>(p);
-    else if (t == types_.text) c.text = static_cast<const engine::Text*>(p);
-    else if (t == types_.panel) c.panel = static_cast<const engine::Panel*>(p);
-    else if (t == types_.button) c.button = static_cast<const engine::Button*>(p);
-    else if (t == types_.joystick) c.joystick = static_cast<const engine::FloatingJoystick*>(p);
-    else if (t == types_.effect) c.effect = static_cast<const engine::Effect*>(p);
-    else if (t == types_.animator) c.animator = static_cast<const engine::Animator*>(p);
+    if (t == types_.renderer)
+      c.renderer = static_cast<const engine::Renderer*>(p);
+    else if (t == types_.text)
+      c.text = static_cast<const engine::Text*>(p);
+    else if (t == types_.panel)
+      c.panel = static_cast<const engine::Panel*>(p);
+    else if (t == types_.button)
+      c.button = static_cast<const engine::Button*>(p);
+    else if (t == types_.joystick)
+      c.joystick = static_cast<const engine::FloatingJoystick*>(p);
+    else if (t == types_.effect)
+      c.effect = static_cast<const engine::Effect*>(p);
+    else if (t == types_.animator)
+      c.animator = static_cast<const engine::Animator*>(p);
   }
 
   if (c.canvas != nullptr) {
     context.canvas = c.canvas;
     context.screen = c.canvas->mode == engine::CanvasMode::Screen;
     context.canvasRelative = Mat4(1.0f);
-    if (context.screen) context.fit = c.canvas->fit(static_cast<float>(out_->width), static_cast<float>(out_->height));
+    if (context.screen)
+      context.fit =
+          c.canvas->fit(static_cast<float>(out_->width), static_cast<float>(out_->height));
   } else if (context.screen) {
     context.canvasRelative = context.canvasRelative * local;
   }
 
-  if (c.joystick != nullptr) joysticks_.push_back({c.joystick, context.screen ? context.fit : defaultFit_});
+  if (c.joystick != nullptr)
+    joysticks_.push_back({c.joystick, context.screen ? context.fit : defaultFit_});
   if (context.screen) {
     addScreenElement(c, context);
   } else {
@@ -190,7 +203,8 @@ void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world) {
   } else {
     out_->opaque[s].push_back(inst);
   }
-  if (r.castShadow && r.shape != RenderShape::Plane && r.shape != RenderShape::Quad) addShadow(r, inst.model);
+  if (r.castShadow && r.shape != RenderShape::Plane && r.shape != RenderShape::Quad)
+    addShadow(r, inst.model);
 }
 
 void FrameBuilder::addShadow(const engine::Renderer& r, const Mat4& model) {
@@ -211,7 +225,8 @@ void FrameBuilder::addShadow(const engine::Renderer& r, const Mat4& model) {
                      r.shape == RenderShape::Cylinder;
   // Cast away from the sun, so the shadow shows beside the object rather than under it.
   const Vec3 toSun = Lighting{}.toSun;
-  const Vec2 shift = -Vec2(toSun.x, toSun.z) / toSun.y * (0.8f * std::max(centre.y - groundHeight, 0.0f));
+  const Vec2 shift =
+      -Vec2(toSun.x, toSun.z) / toSun.y * (0.8f * std::max(centre.y - groundHeight, 0.0f));
   ShadowInstance s;
   s.rect = Vec4(centre.x + shift.x, centre.z + shift.y, half.x, half.y);
   s.shape = Vec4(axis.x, axis.y, opacity, round ? 1.0f : 0.0f);
@@ -220,11 +235,14 @@ void FrameBuilder::addShadow(const engine::Renderer& r, const Mat4& model) {
   out_->shadows.push_back(s);
 }
 
-void FrameBuilder::addParticles(const engine::Object& o, const engine::Effect& e, const Mat4& world) {
+void FrameBuilder::addParticles(const engine::Object& o, const engine::Effect& e,
+                                const Mat4& world) {
   const float p = e.progress();
   if (p >= 1.0f || e.particles <= 0 || e.color.w <= 0.001f) return;
   const Vec3 origin(world[3]);
-  const float scale = (glm::length(Vec3(world[0])) + glm::length(Vec3(world[1])) + glm::length(Vec3(world[2]))) / 3.0f;
+  const float scale =
+      (glm::length(Vec3(world[0])) + glm::length(Vec3(world[1])) + glm::length(Vec3(world[2]))) /
+      3.0f;
   const float size = 0.16f * (1.0f - p) * scale;
   const float travel = e.speed * e.age() * (1.0f - 0.5f * p);
   auto& batch = e.color.w < 0.999f ? out_->transparent[shapeIndex(RenderShape::Sphere)]
@@ -266,12 +284,17 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
   auto shape = [&](const Vec2& size, QuadMode mode, float radius, const Vec4& color) {
     if (color.w <= 0.001f || size.x <= 0.0f || size.y <= 0.0f) return;
     const Vec2 h = size * 0.5f;
-    const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y), Vec2(-h.x, h.y)};
-    pushQuad(out_->screenQuads, {toWindow(corners[0]), toWindow(corners[1]), toWindow(corners[2]), toWindow(corners[3])},
-             corners, color, Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
+    const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y),
+                                      Vec2(-h.x, h.y)};
+    pushQuad(
+        out_->screenQuads,
+        {toWindow(corners[0]), toWindow(corners[1]), toWindow(corners[2]), toWindow(corners[3])},
+        corners, color,
+        Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
   };
 
-  if (c.panel != nullptr && c.panel->drawsBackground()) shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color);
+  if (c.panel != nullptr && c.panel->drawsBackground())
+    shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color);
   if (c.renderer != nullptr) {
     const engine::Renderer& r = *c.renderer;
     const Vec2 size(r.size.x, r.shape == RenderShape::Plane ? r.size.z : r.size.y);
@@ -283,7 +306,8 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
     }
   }
   if (c.button != nullptr && c.panel == nullptr && c.renderer == nullptr) {
-    shape(c.button->size, QuadMode::RoundedRect, 28.0f, c.button->interactable ? kButtonColor : kButtonDisabledColor);
+    shape(c.button->size, QuadMode::RoundedRect, 28.0f,
+          c.button->interactable ? kButtonColor : kButtonDisabledColor);
   }
   if (c.text != nullptr) {
     if (const TextBlock* block = layout(*c.text)) {
@@ -291,8 +315,10 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
       const Vec4 params(static_cast<float>(QuadMode::Glyph), kScreenOutline, 0.0f, 0.0f);
       for (const GlyphQuad& q : block->quads) {
         const Vec2 a = q.min * size, b = q.max * size;
-        pushQuad(out_->screenQuads, {toWindow(a), toWindow(Vec2(b.x, a.y)), toWindow(b), toWindow(Vec2(a.x, b.y))},
-                 {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)}, c.text->color, params);
+        pushQuad(out_->screenQuads,
+                 {toWindow(a), toWindow(Vec2(b.x, a.y)), toWindow(b), toWindow(Vec2(a.x, b.y))},
+                 {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)},
+                 c.text->color, params);
       }
     }
   }
@@ -312,8 +338,10 @@ void FrameBuilder::addWorldElement(const Components& c, const Mat4& world, bool 
   const auto first = static_cast<std::uint32_t>(labelScratch_.size());
   if (panel) {
     const Vec2 h = c.panel->size * scale * 0.5f;
-    const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y), Vec2(-h.x, h.y)};
-    pushQuad(labelScratch_, {at(corners[0]), at(corners[1]), at(corners[2]), at(corners[3])}, corners, c.panel->color,
+    const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y),
+                                      Vec2(-h.x, h.y)};
+    pushQuad(labelScratch_, {at(corners[0]), at(corners[1]), at(corners[2]), at(corners[3])},
+             corners, c.panel->color,
              Vec4(static_cast<float>(QuadMode::RoundedRect), h.x, h.y, 0.15f * std::min(h.x, h.y)));
   }
   if (block != nullptr) {
@@ -322,11 +350,13 @@ void FrameBuilder::addWorldElement(const Components& c, const Mat4& world, bool 
     for (const GlyphQuad& q : block->quads) {
       const Vec2 a = q.min * size, b = q.max * size;
       pushQuad(labelScratch_, {at(a), at(Vec2(b.x, a.y)), at(b), at(Vec2(a.x, b.y))},
-               {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)}, c.text->color, params);
+               {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)},
+               c.text->color, params);
     }
   }
   const auto count = static_cast<std::uint32_t>(labelScratch_.size()) - first;
-  if (count > 0) labelRanges_.push_back({glm::dot(centre - cameraPosition_, cameraForward_), first, count});
+  if (count > 0)
+    labelRanges_.push_back({glm::dot(centre - cameraPosition_, cameraForward_), first, count});
 }
 
 void FrameBuilder::addJoystick(const PendingJoystick& pending) {
@@ -335,12 +365,14 @@ void FrameBuilder::addJoystick(const PendingJoystick& pending) {
   const float r = j.radius * pending.fit.scale;
   if (r <= 0.0f) return;
   // A quad around a point of the reference screen; `a` and `b` are the mode's two sizes.
-  auto disc = [&](const Vec2& centreScreen, float extent, QuadMode mode, float a, float b, const Vec4& color) {
+  auto disc = [&](const Vec2& centreScreen, float extent, QuadMode mode, float a, float b,
+                  const Vec4& color) {
     const Vec2 c = pending.fit.toWindow(centreScreen);
-    const std::array<Vec2, 4> corners{Vec2(-extent, -extent), Vec2(extent, -extent), Vec2(extent, extent),
-                                      Vec2(-extent, extent)};
+    const std::array<Vec2, 4> corners{Vec2(-extent, -extent), Vec2(extent, -extent),
+                                      Vec2(extent, extent), Vec2(-extent, extent)};
     pushQuad(out_->screenQuads,
-             {Vec3(c + corners[0], 0.0f), Vec3(c + corners[1], 0.0f), Vec3(c + corners[2], 0.0f), Vec3(c + corners[3], 0.0f)},
+             {Vec3(c + corners[0], 0.0f), Vec3(c + corners[1], 0.0f), Vec3(c + corners[2], 0.0f),
+              Vec3(c + corners[3], 0.0f)},
              corners, color, Vec4(static_cast<float>(mode), a, b, 0.0f));
   };
   const float ring = std::max(1.5f, 0.025f * r);

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "engine/ui/canvas.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas.h"
 #include "render/frame_data.h"
 #include "render/text_layout.h"
 

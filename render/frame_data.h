@@ -18,8 +18,8 @@ inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>
 
 /// One drawn copy of a shape, laid out as the vertex shader reads it (160 bytes).
 struct ShapeInstance {
-  engine::Mat4 model{1.0f};       // unit shape to world: the object's transform times its size
-  engine::Vec4 normalMatrix[3];   // columns of the inverse transpose of model's 3x3 (xyz)
+  engine::Mat4 model{1.0f};      // unit shape to world: the object's transform times its size
+  engine::Vec4 normalMatrix[3];  // columns of the inverse transpose of model's 3x3 (xyz)
   engine::Vec4 color{1.0f};
   engine::Vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};  // scale.xy, offset.xy
   engine::Vec4 params{1.0f, -1.0f, 0.0f, 0.0f};      // capsule width / height, texture layer

@@ -1,11 +1,10 @@
 #include "render/gl_renderer.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "render/procedural_texture.h"
 #include "render/shaders.h"
@@ -22,7 +21,8 @@ constexpr std::array<engine::RenderShape, kShapeCount> kShapes{
 
 }  // namespace
 
-GlRenderer::GlRenderer(const GlApi& gl, GlDialect dialect, const FontAtlas* atlas) : gl_(gl), dialect_(dialect) {
+GlRenderer::GlRenderer(const GlApi& gl, GlDialect dialect, const FontAtlas* atlas)
+    : gl_(gl), dialect_(dialect) {
   scene_ = link(shaders::kSceneVertex, shaders::kSceneFragment, "uViewProjection");
   shadow_ = link(shaders::kShadowVertex, shaders::kShadowFragment, "uViewProjection");
   quad_ = link(shaders::kQuadVertex, shaders::kQuadFragment, "uMatrix");
@@ -83,7 +83,8 @@ GLuint GlRenderer::compile(GLenum stage, std::string_view body) {
   return shader;
 }
 
-GlRenderer::Program GlRenderer::link(std::string_view vertex, std::string_view fragment, const char* matrixName) {
+GlRenderer::Program GlRenderer::link(std::string_view vertex, std::string_view fragment,
+                                     const char* matrixName) {
   const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
   Program p;
@@ -117,21 +118,25 @@ void GlRenderer::makeShapes() {
     gl_.GenBuffers(2, s.instances.data());
     gl_.GenVertexArrays(2, s.arrays.data());
     gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
-    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+    gl_.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                    mesh.vertices.data(), GL_STATIC_DRAW);
     for (int pass = 0; pass < 2; ++pass) {
       gl_.BindVertexArray(s.arrays[pass]);
       gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
       if (pass == 0) {
-        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
                        mesh.indices.data(), GL_STATIC_DRAW);
       }
       gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
       constexpr GLsizei vstride = sizeof(MeshVertex);
       gl_.EnableVertexAttribArray(0);
-      gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, position)));
+      gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vstride,
+                              offset(offsetof(MeshVertex, position)));
       gl_.EnableVertexAttribArray(1);
-      gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, normal)));
+      gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride,
+                              offset(offsetof(MeshVertex, normal)));
       gl_.EnableVertexAttribArray(2);
       gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, uv)));
       gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
@@ -139,7 +144,8 @@ void GlRenderer::makeShapes() {
       // model (3-6), normal matrix (7-9), colour (10), uv transform (11), params (12).
       for (GLuint k = 0; k < 10; ++k) {
         gl_.EnableVertexAttribArray(3 + k);
-        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride, offset(k * sizeof(engine::Vec4)));
+        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                                offset(k * sizeof(engine::Vec4)));
         gl_.VertexAttribDivisor(3 + k, 1);
       }
     }
@@ -164,7 +170,8 @@ void GlRenderer::makeShadowQuad() {
   gl_.BindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
   for (GLuint k = 0; k < 3; ++k) {
     gl_.EnableVertexAttribArray(1 + k);
-    gl_.VertexAttribPointer(1 + k, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), offset(k * sizeof(engine::Vec4)));
+    gl_.VertexAttribPointer(1 + k, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance),
+                            offset(k * sizeof(engine::Vec4)));
     gl_.VertexAttribDivisor(1 + k, 1);
   }
   gl_.BindVertexArray(0);
@@ -202,8 +209,9 @@ void GlRenderer::reserveQuadIndices(std::size_t quads) {
   // The element binding belongs to the vertex arrays; unbind them so this one is not touched.
   gl_.BindVertexArray(0);
   gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
-  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
   gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   quadIndexCapacity_ = capacity;
 }
@@ -217,8 +225,8 @@ void GlRenderer::makeTextures(const FontAtlas* atlas) {
     const std::vector<std::uint8_t> pixels = texturePixels(static_cast<TexturePattern>(layer));
     block.insert(block.end(), pixels.begin(), pixels.end());
   }
-  gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, kTexturePatternCount, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, block.data());
+  gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, kTexturePatternCount,
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
   gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
   gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -231,8 +239,8 @@ void GlRenderer::makeTextures(const FontAtlas* atlas) {
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const std::uint8_t empty = 0;
   const bool hasAtlas = atlas != nullptr && !atlas->pixels.empty();
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, hasAtlas ? atlas->width : 1, hasAtlas ? atlas->height : 1, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, hasAtlas ? atlas->pixels.data() : &empty);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, hasAtlas ? atlas->width : 1, hasAtlas ? atlas->height : 1,
+                 0, GL_RED, GL_UNSIGNED_BYTE, hasAtlas ? atlas->pixels.data() : &empty);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -241,8 +249,8 @@ void GlRenderer::makeTextures(const FontAtlas* atlas) {
   gl_.ActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass,
-                            const engine::Mat4& viewProjection) {
+void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches,
+                            int pass, const engine::Mat4& viewProjection) {
   gl_.UseProgram(scene_.id);
   gl_.UniformMatrix4fv(scene_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   for (int i = 0; i < kShapeCount; ++i) {
@@ -255,8 +263,9 @@ void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeC
       gl_.Enable(GL_CULL_FACE);
     }
     gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
-    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)), instances.data(),
-                   GL_STREAM_DRAW);
+    gl_.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)),
+                   instances.data(), GL_STREAM_DRAW);
     gl_.BindVertexArray(s.arrays[pass]);
     gl_.DrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_SHORT, offset(0),
                               static_cast<GLsizei>(instances.size()));
@@ -265,15 +274,16 @@ void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeC
   }
 }
 
-void GlRenderer::drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices, const engine::Mat4& matrix) {
+void GlRenderer::drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices,
+                           const engine::Mat4& matrix) {
   if (vertices.empty()) return;
   const std::size_t quads = vertices.size() / 4;
   reserveQuadIndices(quads);
   gl_.UseProgram(quad_.id);
   gl_.UniformMatrix4fv(quad_.viewProjection, 1, GL_FALSE, glm::value_ptr(matrix));
   gl_.BindBuffer(GL_ARRAY_BUFFER, stream.vertices);
-  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
   gl_.BindVertexArray(stream.array);
   gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, offset(0));
   ++stats_.drawCalls;
@@ -309,12 +319,15 @@ void GlRenderer::draw(const FrameData& frame) {
       gl_.Enable(GL_POLYGON_OFFSET_FILL);
       gl_.PolygonOffset(-1.0f, -2.0f);
       gl_.UseProgram(shadow_.id);
-      gl_.UniformMatrix4fv(shadow_.viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+      gl_.UniformMatrix4fv(shadow_.viewProjection, 1, GL_FALSE,
+                           glm::value_ptr(frame.viewProjection));
       gl_.BindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
-      gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.shadows.size() * sizeof(ShadowInstance)),
+      gl_.BufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(frame.shadows.size() * sizeof(ShadowInstance)),
                      frame.shadows.data(), GL_STREAM_DRAW);
       gl_.BindVertexArray(shadowArray_);
-      gl_.DrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, offset(0), static_cast<GLsizei>(frame.shadows.size()));
+      gl_.DrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, offset(0),
+                                static_cast<GLsizei>(frame.shadows.size()));
       ++stats_.drawCalls;
       stats_.shadows = frame.shadows.size();
       gl_.Disable(GL_POLYGON_OFFSET_FILL);
@@ -332,7 +345,8 @@ void GlRenderer::draw(const FrameData& frame) {
   gl_.Disable(GL_CULL_FACE);
   gl_.Enable(GL_BLEND);
   gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  const engine::Mat4 pixels = glm::ortho(0.0f, static_cast<float>(frame.width), static_cast<float>(frame.height), 0.0f);
+  const engine::Mat4 pixels =
+      glm::ortho(0.0f, static_cast<float>(frame.width), static_cast<float>(frame.height), 0.0f);
   drawQuads(screenQuads_, frame.screenQuads, pixels);
 
   gl_.BindVertexArray(0);

@@ -69,7 +69,8 @@ class GlRenderer {
   void reserveQuadIndices(std::size_t quads);
   void drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass,
                   const engine::Mat4& viewProjection);
-  void drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices, const engine::Mat4& matrix);
+  void drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices,
+                 const engine::Mat4& matrix);
 
   const GlApi& gl_;
   GlDialect dialect_;

@@ -15,7 +15,8 @@ class OffscreenContext {
   /// A current context for `dialect` (OpenGL 3.3 core, or OpenGL ES 3.0) with a bound
   /// `width` x `height` RGBA8 + depth framebuffer. Null, with the reason in `error`, when
   /// the system cannot make one.
-  static std::unique_ptr<OffscreenContext> create(GlDialect dialect, int width, int height, std::string& error);
+  static std::unique_ptr<OffscreenContext> create(GlDialect dialect, int width, int height,
+                                                  std::string& error);
   ~OffscreenContext();
   OffscreenContext(const OffscreenContext&) = delete;
   OffscreenContext& operator=(const OffscreenContext&) = delete;

@@ -43,7 +43,9 @@ Rgb patternColor(TexturePattern pattern, float u, float v) {
   return {1, 1, 1};
 }
 
-std::uint8_t toByte(float x) { return static_cast<std::uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t toByte(float x) {
+  return static_cast<std::uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 
 namespace render {
 
-SceneRenderer::SceneRenderer(GetProcAddress getProc, GlDialect dialect, const std::string& fontPath) {
+SceneRenderer::SceneRenderer(GetProcAddress getProc, GlDialect dialect,
+                             const std::string& fontPath) {
   if (const std::string missing = api_.load(getProc); !missing.empty()) {
     throw std::runtime_error("the GL driver lacks " + missing);
   }

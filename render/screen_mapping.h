@@ -2,8 +2,8 @@
 // Where the reference screen sits in a window: the pointer arrives in window pixels and the
 // game reads it in reference pixels of the scene's screen canvas.
 
-#include "engine/ui/canvas.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas.h"
 
 namespace render {
 

@@ -27,7 +27,8 @@ Image readFramebuffer(const GlApi& gl, int width, int height) {
 
 bool writePng(const std::string& path, const Image& image) {
   if (image.width <= 0 || image.height <= 0) return false;
-  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4) != 0;
 }
 
 }  // namespace render

@@ -12,7 +12,8 @@ using engine::Vec3;
 constexpr int kSegments = 16;
 constexpr int kRings = 10;  // from pole to pole, even so a capsule splits at a ring
 
-std::uint16_t addVertex(MeshData& m, const Vec3& p, const Vec3& n, const Vec2& uv, float half = 0.0f) {
+std::uint16_t addVertex(MeshData& m, const Vec3& p, const Vec3& n, const Vec2& uv,
+                        float half = 0.0f) {
   m.vertices.push_back({{p.x, p.y, p.z, half}, {n.x, n.y, n.z}, {uv.x, uv.y}});
   return static_cast<std::uint16_t>(m.vertices.size() - 1);
 }
@@ -44,9 +45,9 @@ MeshData box() {
     Vec3 n, u, v;
   };
   const Face faces[] = {
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   for (const Face& f : faces) {
     const Vec3 c = f.n * 0.5f;
@@ -68,7 +69,9 @@ MeshData sphere(bool splitEquator) {
     const int copies = splitEquator && ring == kRings / 2 ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
       const float lat = std::numbers::pi_v<float> * (0.5f - static_cast<float>(ring) / kRings);
-      const float half = !splitEquator ? 0.0f : (ring < kRings / 2 || (ring == kRings / 2 && copy == 0)) ? 1.0f : -1.0f;
+      const float half = !splitEquator                                              ? 0.0f
+                         : (ring < kRings / 2 || (ring == kRings / 2 && copy == 0)) ? 1.0f
+                                                                                    : -1.0f;
       std::vector<std::uint16_t> current;
       for (int s = 0; s <= kSegments; ++s) {
         const float lon = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;

@@ -59,7 +59,8 @@ char32_t nextCodepoint(std::string_view text, std::size_t& index) {
   return c;
 }
 
-void layoutText(const FontFace& face, std::string_view text, engine::TextAlignment alignment, TextBlock& out) {
+void layoutText(const FontFace& face, std::string_view text, engine::TextAlignment alignment,
+                TextBlock& out) {
   out.quads.clear();
   int lines = 1;
   for (const char ch : text) lines += ch == '\n' ? 1 : 0;
@@ -79,7 +80,8 @@ void layoutText(const FontFace& face, std::string_view text, engine::TextAlignme
     char32_t previous = 0;
     for (std::size_t k = lineStart; k < lineEnd;) {
       const char32_t c = nextCodepoint(text, k);
-      if (const Glyph* g = face.find(c)) width += g->advance + (previous != 0 ? face.kern(previous, c) : 0.0f);
+      if (const Glyph* g = face.find(c))
+        width += g->advance + (previous != 0 ? face.kern(previous, c) : 0.0f);
       previous = c;
     }
     float pen = alignment == engine::TextAlignment::Left     ? 0.0f

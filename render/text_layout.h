@@ -61,6 +61,7 @@ struct TextBlock {
 char32_t nextCodepoint(std::string_view text, std::size_t& index);
 
 /// Lays `text` out into `out` (its buffers are reused).
-void layoutText(const FontFace& face, std::string_view text, engine::TextAlignment alignment, TextBlock& out);
+void layoutText(const FontFace& face, std::string_view text, engine::TextAlignment alignment,
+                TextBlock& out);
 
 }  // namespace render

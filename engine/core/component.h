@@ -104,8 +104,8 @@ T* componentCast(Component* component) {
   if (k.type != type) {
     T* const t = dynamic_cast<T*>(component);
     k.type = type;
-    k.offset = t != nullptr ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - base
-                            : kNotT;
+    k.offset =
+        t != nullptr ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - base : kNotT;
   }
   return k.offset == kNotT ? nullptr : static_cast<T*>(static_cast<void*>(base + k.offset));
 }

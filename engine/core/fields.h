@@ -15,14 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -50,7 +49,9 @@ using RefRemap = std::unordered_map<const HandleSlot*, HandleSlot*>;
 struct FieldAddressCollector {
   std::vector<const void*> addresses;
   template <class F>
-  void operator()(const char*, const F& field) { addresses.push_back(&field); }
+  void operator()(const char*, const F& field) {
+    addresses.push_back(&field);
+  }
 };
 
 /// Assigns fields from addresses collected on a component of the same class.
@@ -58,7 +59,9 @@ struct FieldAssigner {
   const std::vector<const void*>* addresses;
   std::size_t next = 0;
   template <class F>
-  void operator()(const char*, F& field) { field = *static_cast<const F*>((*addresses)[next++]); }
+  void operator()(const char*, F& field) {
+    field = *static_cast<const F*>((*addresses)[next++]);
+  }
 };
 
 /// Points references that target the copied tree at the copy; others stay.
@@ -114,7 +117,8 @@ class FieldReader {
       if (it.key() == "type" || it.key() == "enabled") continue;
       bool known = false;
       for (const char* s : seen_) known = known || it.key() == s;
-      if (!known) context_.fail(pointer_ + "/" + token(it.key()), "unknown field \"" + it.key() + "\"");
+      if (!known)
+        context_.fail(pointer_ + "/" + token(it.key()), "unknown field \"" + it.key() + "\"");
     }
   }
 
@@ -146,9 +150,10 @@ class FieldReader {
     } else if constexpr (std::is_same_v<F, int>) {
       if (!j.is_number_integer()) context_.fail(at, "expected an integer, found " + kindOf(j));
       // Values above 2^63 arrive unsigned; reading them signed would wrap into range.
-      const bool fits = j.is_number_unsigned()
-                            ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
-                            : j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX;
+      const bool fits =
+          j.is_number_unsigned()
+              ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
+              : j.get<std::int64_t>() >= INT32_MIN && j.get<std::int64_t>() <= INT32_MAX;
       if (!fits) context_.fail(at, "integer out of 32-bit range");
       field = static_cast<int>(j.get<std::int64_t>());
     } else if constexpr (std::is_same_v<F, float>) {
@@ -225,13 +230,15 @@ class FieldWriter {
   FieldWriter(nlohmann::json& out, FieldContext& context) : out_(out), context_(context) {}
 
   template <class F>
-  void operator()(const char* name, const F& field) { out_[name] = write(field); }
+  void operator()(const char* name, const F& field) {
+    out_[name] = write(field);
+  }
 
  private:
   template <class F>
   nlohmann::json write(const F& field) {
-    if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> ||
-                  std::is_same_v<F, float> || std::is_same_v<F, std::string>) {
+    if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
+                  std::is_same_v<F, std::string>) {
       return field;
     } else if constexpr (std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> ||
                          std::is_same_v<F, Vec4>) {

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -49,8 +49,8 @@ class Ref {
   Ref(T& target) : Ref(&target) {}
 
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : slot_(other.slot()), generation_(other.generation()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other)
+      : slot_(other.slot()), generation_(other.generation()) {}
 
   T* get() const {
     if (slot_ == nullptr || slot_->generation != generation_) return nullptr;
@@ -72,8 +72,12 @@ class Ref {
   }
 
  private:
-  struct ObjectBase { using type = Object; };
-  struct ComponentBase { using type = Component; };
+  struct ObjectBase {
+    using type = Object;
+  };
+  struct ComponentBase {
+    using type = Component;
+  };
   using Base = std::conditional_t<std::is_same_v<T, Object>, ObjectBase, ComponentBase>;
 
   HandleSlot* slot_ = nullptr;

@@ -19,9 +19,8 @@ class InlineFunction<R(Args...), Capacity> {
   InlineFunction() = default;
 
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, InlineFunction> &&
-             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-  InlineFunction(F&& f) {
+  requires(!std::is_same_v<std::decay_t<F>, InlineFunction> &&
+           std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) InlineFunction(F&& f) {
     using T = std::decay_t<F>;
     static_assert(sizeof(T) <= Capacity, "the callable's captures do not fit the inline buffer");
     static_assert(alignof(T) <= alignof(std::max_align_t), "the callable is over-aligned");

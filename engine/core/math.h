@@ -5,11 +5,10 @@
 // then y (so rotation = Ry * Rx * Rz). A positive turn about y takes +z toward +x.
 
 #include <cstring>
-#include <type_traits>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <type_traits>
 
 namespace engine {
 

@@ -61,7 +61,7 @@ struct OperationCaller {
 
 template <class T>
 bool callOperation(Component& c, std::string_view name) {
-  if constexpr (requires(OperationCaller<T>& o) { T::operations(o); }) {
+  if constexpr (requires(OperationCaller<T> & o) { T::operations(o); }) {
     OperationCaller<T> caller{&static_cast<T&>(c), name};
     T::operations(caller);
     return caller.called;
@@ -92,7 +92,9 @@ constexpr unsigned hooksOf() {
 // A class opts into load-time checks by declaring `std::string validate() const`.
 template <class T>
 constexpr std::string (*validatorOf())(const Component&) {
-  if constexpr (requires(const T& t) { { t.validate() } -> std::convertible_to<std::string>; }) {
+  if constexpr (requires(const T& t) {
+                  { t.validate() } -> std::convertible_to<std::string>;
+                }) {
     return [](const Component& c) -> std::string { return static_cast<const T&>(c).validate(); };
   } else {
     return nullptr;

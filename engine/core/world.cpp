@@ -22,7 +22,10 @@ bool canTick(const Component& c) {
 }  // namespace
 
 World::World(WorldConfig config)
-    : config_(config), store_(config.store), log_(config.log), haptics_(config.haptics),
+    : config_(config),
+      store_(config.store),
+      log_(config.log),
+      haptics_(config.haptics),
       random_(config.seed) {
   if (store_ == nullptr) {
     ownStore_ = std::make_unique<Store>();
@@ -88,11 +91,10 @@ void World::tagChanged(Object& o, const std::string& oldTag) {
   if (it != byTag_.end()) std::erase(it->second, &o);
   auto& list = byTag_[o.tag_];
   // Keep creation order, so finds by tag are stable.
-  list.insert(std::upper_bound(list.begin(), list.end(), &o,
-                               [](const Object* a, const Object* b) {
-                                 return a->serial_ < b->serial_;
-                               }),
-              &o);
+  list.insert(
+      std::upper_bound(list.begin(), list.end(), &o,
+                       [](const Object* a, const Object* b) { return a->serial_ < b->serial_; }),
+      &o);
 }
 
 void World::awaken(Object& root) {
@@ -258,7 +260,9 @@ void World::startServices() {
 }
 
 // For the heap of start candidates: the earliest registered on top.
-bool World::registeredLater(const Component* a, const Component* b) { return a->order_ > b->order_; }
+bool World::registeredLater(const Component* a, const Component* b) {
+  return a->order_ > b->order_;
+}
 
 void World::mayStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
@@ -370,7 +374,8 @@ void World::frame(float dt) {
     inFixedStep_ = true;
     runPendingStarts();
     tick<&Component::onPhysics>(physicsTicks_);
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->fixedStep(config_.fixedStep);
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i)
+      serviceOrder_[i]->fixedStep(config_.fixedStep);
     inFixedStep_ = false;
     accumulator_ -= step;
     ++steps;
@@ -477,9 +482,10 @@ void World::destroyNow() {
     std::vector<std::size_t>& places = destroyPlaces_;
     places.clear();
     for (const Object* o : dying) {
-      const auto it = std::lower_bound(
-          objects_.begin(), objects_.end(), o->serial_,
-          [](const std::unique_ptr<Object>& a, std::uint64_t serial) { return a->serial_ < serial; });
+      const auto it = std::lower_bound(objects_.begin(), objects_.end(), o->serial_,
+                                       [](const std::unique_ptr<Object>& a, std::uint64_t serial) {
+                                         return a->serial_ < serial;
+                                       });
       places.push_back(static_cast<std::size_t>(it - objects_.begin()));
     }
     std::sort(places.begin(), places.end());

@@ -24,12 +24,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
-#include "engine/haptics.h"
-#include "engine/input.h"
-#include "engine/log.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "engine/haptics.h"
+#include "engine/input.h"
+#include "engine/log.h"
 #include "engine/store.h"
 
 namespace engine {
@@ -241,7 +241,7 @@ class World {
   // object stays so. Each visit still asks canTick, as a walk over everything would.
   struct TickList {
     std::vector<Component*> all;
-    std::vector<std::uint32_t> awake;  // places in `all`, ascending
+    std::vector<std::uint32_t> awake;           // places in `all`, ascending
     std::uint64_t builtAt = ~std::uint64_t{0};  // tickWake_ when `awake` was built
   };
   void wakeTicks() { ++tickWake_; }
@@ -273,7 +273,9 @@ class World {
   // Looked up by string_view, so a find by tag builds no string.
   struct TagHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+    std::size_t operator()(std::string_view tag) const {
+      return std::hash<std::string_view>{}(tag);
+    }
   };
   std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> byTag_;
   std::uint64_t nextSerial_ = 1;

@@ -1,7 +1,7 @@
 #include "engine/navigation/nav_agent.h"
 
-#include "engine/navigation/navigation.h"
 #include "engine/core/world.h"
+#include "engine/navigation/navigation.h"
 
 namespace engine {
 

@@ -185,7 +185,6 @@ struct NavBackend::Detour {
   dtCrowdAgent& editable(int slot) { return agents[slot]; }
 };
 
-
 NavBackend::NavBackend() : detour_(std::make_unique<Detour>()) {}
 NavBackend::~NavBackend() = default;
 
@@ -358,15 +357,11 @@ Vec3 NavBackend::velocity(int slot) const { return toVec(detour_->agent(slot).ve
 
 NavPathState NavBackend::pathState(int slot) const {
   switch (detour_->agent(slot).targetState) {
-    case DT_CROWDAGENT_TARGET_NONE:
-      return NavPathState::None;
-    case DT_CROWDAGENT_TARGET_FAILED:
-      return NavPathState::Failed;
+    case DT_CROWDAGENT_TARGET_NONE: return NavPathState::None;
+    case DT_CROWDAGENT_TARGET_FAILED: return NavPathState::Failed;
     case DT_CROWDAGENT_TARGET_VALID:
-    case DT_CROWDAGENT_TARGET_VELOCITY:
-      return NavPathState::Valid;
-    default:
-      return NavPathState::Pending;
+    case DT_CROWDAGENT_TARGET_VELOCITY: return NavPathState::Valid;
+    default: return NavPathState::Pending;
   }
 }
 
@@ -440,7 +435,8 @@ bool NavBackend::findPath(const NavPoint& from, const NavPoint& to, std::vector<
     return false;
   }
   out.reserve(static_cast<std::size_t>(points));
-  for (int i = 0; i < points; ++i) out.push_back(toVec(&d.straight[static_cast<std::size_t>(i) * 3]));
+  for (int i = 0; i < points; ++i)
+    out.push_back(toVec(&d.straight[static_cast<std::size_t>(i) * 3]));
   return true;
 }
 

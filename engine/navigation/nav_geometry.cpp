@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/physics/volume.h"
 #include "engine/core/world.h"
+#include "engine/physics/volume.h"
 
 namespace engine {
 namespace {
@@ -13,12 +13,9 @@ namespace {
 Vec3 boundingSize(const Volume& volume) {
   const Vec3& s = volume.size();
   switch (volume.shape()) {
-    case Shape::Box:
-      return s;
-    case Shape::Sphere:
-      return Vec3(s.x);
-    case Shape::Capsule:
-      return Vec3(s.x, std::max(s.y, s.x), s.x);
+    case Shape::Box: return s;
+    case Shape::Sphere: return Vec3(s.x);
+    case Shape::Capsule: return Vec3(s.x, std::max(s.y, s.x), s.x);
   }
   return s;
 }

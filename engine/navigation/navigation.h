@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_settings.h"
-#include "engine/core/world.h"
 
 namespace engine {
 

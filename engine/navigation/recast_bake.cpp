@@ -1,9 +1,9 @@
 #include "engine/navigation/recast_bake.h"
 
-#include <Recast.h>
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
+#include <Recast.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "engine/physics/bullet_world.h"
 
-#include "engine/physics/body.h"
-#include "engine/physics/overlap.h"
-
 #include <algorithm>
 #include <functional>
 #include <tuple>
+
+#include "engine/physics/body.h"
+#include "engine/physics/overlap.h"
 
 namespace engine {
 namespace {
@@ -281,11 +281,10 @@ void BulletWorld::findTriggerPairs() {
   // pairs report in, so that the step's overlaps come sorted.
   const auto fresh = candidates_.begin() + static_cast<std::ptrdiff_t>(kept);
   std::sort(fresh, candidates_.end(), reportsBefore);
-  candidates_.erase(std::unique(fresh, candidates_.end(),
-                                [](const Candidate& x, const Candidate& y) {
-                                  return x.a == y.a && x.b == y.b;
-                                }),
-                    candidates_.end());
+  candidates_.erase(
+      std::unique(fresh, candidates_.end(),
+                  [](const Candidate& x, const Candidate& y) { return x.a == y.a && x.b == y.b; }),
+      candidates_.end());
   for (auto c = candidates_.begin() + static_cast<std::ptrdiff_t>(kept); c != candidates_.end();
        ++c) {
     c->hit = hit(*c->a, *c->b);
@@ -337,8 +336,8 @@ bool BulletWorld::hit(const ColliderInfo& a, const ColliderInfo& b) {
   return aFirst ? overlaps(*a.collider, *b.collider) : overlaps(*b.collider, *a.collider);
 }
 
-// The exact test, whenever one of a pair's colliders moved: by the closed forms of overlap.h for the
-// volumes' shapes, else by Bullet's own algorithm for the pair, made for this one test.
+// The exact test, whenever one of a pair's colliders moved: by the closed forms of overlap.h for
+// the volumes' shapes, else by Bullet's own algorithm for the pair, made for this one test.
 bool BulletWorld::overlaps(const btCollisionObject& a, const btCollisionObject& b) {
   if (const std::optional<bool> hit =
           shapesOverlap(*a.getCollisionShape(), a.getWorldTransform(), *b.getCollisionShape(),

@@ -49,7 +49,7 @@ struct ColliderInfo {
   int reboxedSlot = -1;  // its place in the step's list of colliders whose box was renewed...
   std::uint64_t reboxedStep = 0;  // ...while this is the step about to run
   std::uint64_t posedStep = 0;    // the step about to run, once the collider moved for it
-  Vec3 lo{0.0f};  // its bounds as last pushed (the grid boxes are a margin larger)
+  Vec3 lo{0.0f};                  // its bounds as last pushed (the grid boxes are a margin larger)
   Vec3 hi{0.0f};
 
   bool sameRules(const ColliderInfo& o) const {
@@ -124,7 +124,9 @@ class BulletWorld {
   TriggerGrid staticGrid_;
   TriggerGrid movingGrid_;
   TriggerGrid listenerGrid_;
-  TriggerGrid& gridOf(const ColliderInfo& info) { return info.isStatic ? staticGrid_ : movingGrid_; }
+  TriggerGrid& gridOf(const ColliderInfo& info) {
+    return info.isStatic ? staticGrid_ : movingGrid_;
+  }
   std::vector<btCollisionObject*> dynamics_;  // dynamic bodies in the grid, moved by Bullet
 
   // The candidate pairs are those whose grid boxes meet and that the filter lets through.

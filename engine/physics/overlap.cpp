@@ -60,8 +60,7 @@ Solid solidOf(const btCollisionShape& shape, const btTransform& t) {
       s.rounded = {t.getOrigin() - axis, t.getOrigin() + axis, capsule.getRadius()};
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return s;
 }

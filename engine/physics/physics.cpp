@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/physics/body.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/transform_chain.h"
 #include "engine/physics/trigger_pairs.h"
 #include "engine/physics/volume.h"
 #include "engine/physics/volume_shape.h"
-#include "engine/core/registry.h"
 
 namespace engine {
 namespace {
@@ -248,8 +248,9 @@ struct Physics::Impl {
     }
     const Object& o = *r.object;
     if (!takesPart(v) || r.seenComponents != o.components().size()) return Check::Other;
-    if (v.isTrigger() != r.appliedTrigger || v.shape() != r.appliedShape || v.size() != r.appliedSize ||
-        v.center() != r.appliedCenter || o.isStatic() != r.appliedStatic) {
+    if (v.isTrigger() != r.appliedTrigger || v.shape() != r.appliedShape ||
+        v.size() != r.appliedSize || v.center() != r.appliedCenter ||
+        o.isStatic() != r.appliedStatic) {
       return Check::Other;
     }
     if (!v.isTrigger() && r.body >= 0 && bodyAt(r.body)->dynamic) return Check::Other;
@@ -661,8 +662,7 @@ struct Physics::Impl {
       VolumeRecord* r = volumeAt(id);
       if (r == nullptr) continue;  // gone (a proxy given out again is looked at as it is now)
       switch (check(*r)) {
-        case Check::Same:
-          break;
+        case Check::Same: break;
         case Check::Moved:
           // What it moves with is looked for again only under new ancestors.
           if (r->ancestry.same(*r->object)) {
@@ -670,9 +670,7 @@ struct Physics::Impl {
             break;
           }
           [[fallthrough]];
-        case Check::Other:
-          syncVolume(*r, id);
-          break;
+        case Check::Other: syncVolume(*r, id); break;
       }
     }
     walking = false;
@@ -712,9 +710,9 @@ struct Physics::Impl {
   std::vector<int> freeMore;
   // The dynamic ones among them, the only ones physics moves, in the order of their proxies.
   std::vector<int> dynamicBodies;
-  std::vector<int> queue;         // volumes the next step looks at
+  std::vector<int> queue;            // volumes the next step looks at
   std::vector<std::uint8_t> queued;  // by volume proxy: 1 while in queue or next
-  std::vector<int> next;          // marked while a walk is under way: for the next step
+  std::vector<int> next;             // marked while a walk is under way: for the next step
   bool walking = false;
 };
 

@@ -60,8 +60,7 @@ class TriggerGrid {
     Vec3 hi;
     int id;
     bool meets(const Vec3& l, const Vec3& h) const {
-      return lo.x <= h.x && l.x <= hi.x && lo.y <= h.y && l.y <= hi.y && lo.z <= h.z &&
-             l.z <= hi.z;
+      return lo.x <= h.x && l.x <= hi.x && lo.y <= h.y && l.y <= hi.y && lo.z <= h.z && l.z <= hi.z;
     }
   };
 
@@ -113,7 +112,8 @@ inline bool TriggerGrid::isLarge(const Range& r) {
 }
 
 inline std::vector<TriggerGrid::Slot>& TriggerGrid::bucket(int x, int z) {
-  const auto h = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(z) * 19349663u);
+  const auto h =
+      (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(z) * 19349663u);
   return buckets_[h & (buckets_.size() - 1)];
 }
 

@@ -41,12 +41,8 @@ bool VolumeShape::set(const ShapeSize& size) {
       box.setMargin(0.0f);
       break;
     }
-    case Shape::Sphere:
-      shape_.emplace<btSphereShape>(size.dims.x);
-      break;
-    case Shape::Capsule:
-      shape_.emplace<btCapsuleShape>(size.dims.x, 2.0f * size.dims.y);
-      break;
+    case Shape::Sphere: shape_.emplace<btSphereShape>(size.dims.x); break;
+    case Shape::Capsule: shape_.emplace<btCapsuleShape>(size.dims.x, 2.0f * size.dims.y); break;
   }
   return kindChanged;
 }

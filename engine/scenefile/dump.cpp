@@ -18,7 +18,8 @@ class WriteContext final : public FieldContext {
   [[noreturn]] void fail(const std::string& pointer, const std::string& what) override {
     throw std::logic_error("writing fields at " + pointer + ": " + what);
   }
-  void deferReference(std::string, std::string pointer, std::function<std::string(Object&)>) override {
+  void deferReference(std::string, std::string pointer,
+                      std::function<std::string(Object&)>) override {
     fail(pointer, "writers do not read references");
   }
   std::string pathOf(const Object& object) override { return scenePath(object); }
@@ -79,7 +80,8 @@ json sceneObject(const Object& o, WriteContext& context, bool prefabRoot) {
   }
   if (o.childCount() > 0) {
     json children = json::array();
-    for (const Object* child : o.children()) children.push_back(sceneObject(*child, context, false));
+    for (const Object* child : o.children())
+      children.push_back(sceneObject(*child, context, false));
     out["children"] = std::move(children);
   }
   return out;

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scenefile/scene_file.h"
 #include "engine/core/world.h"
+#include "engine/scenefile/scene_file.h"
 
 namespace engine::scenefile {
 

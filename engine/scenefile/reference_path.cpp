@@ -12,7 +12,8 @@ std::vector<std::string_view> splitNames(std::string_view text) {
   std::size_t begin = 0;
   while (true) {
     const std::size_t end = text.find('/', begin);
-    names.push_back(text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+    names.push_back(
+        text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
     if (end == std::string_view::npos) break;
     begin = end + 1;
   }

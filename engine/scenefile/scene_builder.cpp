@@ -15,7 +15,7 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::array<std::string_view, 11> kObjectKeys = {
-    "name", "tag", "active", "static", "position", "rotation",
+    "name",  "tag",        "active",   "static", "position", "rotation",
     "scale", "components", "children", "prefab", "repeat"};
 
 // Positions, angles, scales and repeat steps: a kilometre is 1e3 units, and beyond 1e6 a
@@ -55,7 +55,8 @@ bool fitsCoordinate(const Vec3& v) {
 }
 
 // "{i}" is the running index of a repeat's copy, "{i0}" to "{i2}" its index along each count.
-std::string expandName(std::string_view pattern, long long index, const std::array<long long, 3>& at) {
+std::string expandName(std::string_view pattern, long long index,
+                       const std::array<long long, 3>& at) {
   std::string out;
   std::size_t pos = 0;
   while (pos < pattern.size()) {
@@ -78,7 +79,11 @@ std::string expandName(std::string_view pattern, long long index, const std::arr
 
 SceneBuilder::SceneBuilder(std::string_view fileName, const json& document, World& world,
                            const ComponentRegistry& registry, const BuildLimits& limits)
-    : fileName_(fileName), document_(document), world_(world), registry_(registry), limits_(limits) {}
+    : fileName_(fileName),
+      document_(document),
+      world_(world),
+      registry_(registry),
+      limits_(limits) {}
 
 void SceneBuilder::fail(const std::string& pointer, const std::string& what) {
   throw SceneError(errorLine(fileName_, pointer, what));
@@ -155,12 +160,15 @@ void SceneBuilder::collect(const json& node, const std::string& pointer, const S
   if (!node.is_object()) fail(pointer, "expected an object" + found(node));
   for (auto it = node.begin(); it != node.end(); ++it) {
     if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end()) {
-      fail(childPointer(pointer, it.key()), "unknown object key " + quote(it.key()) + " " + oneOf(kObjectKeys));
+      fail(childPointer(pointer, it.key()),
+           "unknown object key " + quote(it.key()) + " " + oneOf(kObjectKeys));
     }
   }
   const bool prefabRoot = !prefabKey.empty();
-  if (prefabRoot && node.contains("name")) fail(pointer + "/name", "a prefab takes its name from its key");
-  if (prefabRoot && node.contains("repeat")) fail(pointer + "/repeat", "a prefab's root cannot repeat");
+  if (prefabRoot && node.contains("name"))
+    fail(pointer + "/name", "a prefab takes its name from its key");
+  if (prefabRoot && node.contains("repeat"))
+    fail(pointer + "/repeat", "a prefab's root cannot repeat");
 
   if (const auto p = node.find("prefab"); p != node.end()) {
     const std::string at = pointer + "/prefab";
@@ -223,7 +231,8 @@ void SceneBuilder::collectComponents(const json& list, const std::string& pointe
   // Entries override the components that the prefab below already has, the k-th entry of a
   // type the k-th component of that type; entries beyond those add components.
   std::unordered_map<const ComponentType*, std::vector<std::size_t>> below;
-  for (std::size_t i = 0; i < plan.components.size(); ++i) below[plan.components[i].type].push_back(i);
+  for (std::size_t i = 0; i < plan.components.size(); ++i)
+    below[plan.components[i].type].push_back(i);
   std::unordered_map<const ComponentType*, std::size_t> used;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const json& entry = list[i];
@@ -233,7 +242,8 @@ void SceneBuilder::collectComponents(const json& list, const std::string& pointe
     if (t == entry.end()) fail(at, "a component needs a \"type\"");
     if (!t->is_string()) fail(at + "/type", "expected a component type name" + found(*t));
     const ComponentType* type = registry_.find(t->get_ref<const std::string&>());
-    if (type == nullptr) fail(at + "/type", "unknown component type " + quote(t->get_ref<const std::string&>()));
+    if (type == nullptr)
+      fail(at + "/type", "unknown component type " + quote(t->get_ref<const std::string&>()));
     if (const auto e = entry.find("enabled"); e != entry.end() && !e->is_boolean()) {
       fail(at + "/enabled", "expected a boolean" + found(*e));
     }
@@ -248,14 +258,17 @@ void SceneBuilder::collectComponents(const json& list, const std::string& pointe
   }
 }
 
-std::vector<SceneBuilder::Copy> SceneBuilder::expandRepeat(const json& repeat, const std::string& pointer,
+std::vector<SceneBuilder::Copy> SceneBuilder::expandRepeat(const json& repeat,
+                                                           const std::string& pointer,
                                                            const std::string& nameAt,
                                                            std::string_view pattern) {
   constexpr std::array<std::string_view, 2> kRepeatKeys = {"count", "step"};
-  if (!repeat.is_object()) fail(pointer, "repeat: expected an object with \"count\" and \"step\"" + found(repeat));
+  if (!repeat.is_object())
+    fail(pointer, "repeat: expected an object with \"count\" and \"step\"" + found(repeat));
   for (auto it = repeat.begin(); it != repeat.end(); ++it) {
     if (it.key() != "count" && it.key() != "step") {
-      fail(childPointer(pointer, it.key()), "repeat: unknown key " + quote(it.key()) + " " + oneOf(kRepeatKeys));
+      fail(childPointer(pointer, it.key()),
+           "repeat: unknown key " + quote(it.key()) + " " + oneOf(kRepeatKeys));
     }
   }
   const auto count = repeat.find("count");
@@ -276,8 +289,10 @@ std::vector<SceneBuilder::Copy> SceneBuilder::expandRepeat(const json& repeat, c
   const bool grid = count->is_array();
   if (grid) {
     dims = count->size();
-    if (dims < 1 || dims > 3) fail(countAt, "repeat: count is a positive integer or an array of 1 to 3 of them");
-    for (std::size_t d = 0; d < dims; ++d) counts[d] = countOf((*count)[d], childPointer(countAt, d));
+    if (dims < 1 || dims > 3)
+      fail(countAt, "repeat: count is a positive integer or an array of 1 to 3 of them");
+    for (std::size_t d = 0; d < dims; ++d)
+      counts[d] = countOf((*count)[d], childPointer(countAt, d));
   } else {
     counts[0] = countOf(*count, countAt);
   }
@@ -298,7 +313,8 @@ std::vector<SceneBuilder::Copy> SceneBuilder::expandRepeat(const json& repeat, c
         fail(stepAt, "repeat: step is an array of " + std::to_string(dims) +
                          " vectors [x, y, z], one for each count");
       }
-      for (std::size_t d = 0; d < dims; ++d) steps[d] = readVec3(Given{&(*step)[d], childPointer(stepAt, d)});
+      for (std::size_t d = 0; d < dims; ++d)
+        steps[d] = readVec3(Given{&(*step)[d], childPointer(stepAt, d)});
     }
   }
 
@@ -317,7 +333,8 @@ std::vector<SceneBuilder::Copy> SceneBuilder::expandRepeat(const json& repeat, c
     for (std::size_t d = 0; d < dims; ++d) copy.offset += static_cast<float>(at[d]) * steps[d];
     copy.name = expandName(pattern, i, at);
     if (!names.insert(copy.name).second) {
-      fail(nameAt, "repeat: two copies named " + quote(copy.name) + "; number them with {i} in the name");
+      fail(nameAt,
+           "repeat: two copies named " + quote(copy.name) + "; number them with {i} in the name");
     }
     copies.push_back(std::move(copy));
   }
@@ -337,12 +354,14 @@ Object& SceneBuilder::create(const ObjectPlan& plan, const Copy& copy, Object* p
   Object& o = world_.createObject(copy.name, parent);
   for (Scope* s : plan.scopesRootedHere) s->root = &o;
   if (plan.tag.json != nullptr) {
-    if (!plan.tag.json->is_string()) fail(plan.tag.pointer, "expected a string" + found(*plan.tag.json));
+    if (!plan.tag.json->is_string())
+      fail(plan.tag.pointer, "expected a string" + found(*plan.tag.json));
     o.setTag(plan.tag.json->get<std::string>());
   }
   if (plan.isStatic.json != nullptr) o.setStatic(readBool(plan.isStatic));
   if (plan.active.json != nullptr) o.setActive(readBool(plan.active));
-  const Vec3 position = (plan.position.json != nullptr ? readVec3(plan.position) : Vec3(0.0f)) + copy.offset;
+  const Vec3 position =
+      (plan.position.json != nullptr ? readVec3(plan.position) : Vec3(0.0f)) + copy.offset;
   if (!fitsCoordinate(position)) {
     fail(plan.position.json != nullptr ? plan.position.pointer : pointer,
          "the repeated position leaves the range of 1e6 either way");
@@ -386,7 +405,8 @@ void SceneBuilder::readComponent(Component& component, const ComponentPlan& plan
     }
     fieldValues_ += values;
     if (fieldValues_ > limits_.maxFieldValues) {
-      fail(layer.pointer, "the file sets more than " + std::to_string(limits_.maxFieldValues) + " field values");
+      fail(layer.pointer,
+           "the file sets more than " + std::to_string(limits_.maxFieldValues) + " field values");
     }
     if (!top) {
       for (auto it = layer.json->begin(); it != layer.json->end(); ++it) {
@@ -413,12 +433,14 @@ void SceneBuilder::checkName(std::string_view name, const std::string& pointer) 
   if (name.find('/') != std::string_view::npos) {
     fail(pointer, "name " + quote(name) + " holds \"/\", which separates names in paths");
   }
-  if (name == "." || name == "..") fail(pointer, "name " + quote(name) + " is kept for relative paths");
+  if (name == "." || name == "..")
+    fail(pointer, "name " + quote(name) + " is kept for relative paths");
 }
 
 Vec3 SceneBuilder::readVec3(const Given& given) {
   const json& j = *given.json;
-  if (!j.is_array() || j.size() != 3) fail(given.pointer, "expected an array of 3 numbers [x, y, z]" + found(j));
+  if (!j.is_array() || j.size() != 3)
+    fail(given.pointer, "expected an array of 3 numbers [x, y, z]" + found(j));
   Vec3 v;
   for (std::size_t i = 0; i < 3; ++i) {
     const std::string at = childPointer(given.pointer, i);
@@ -439,7 +461,8 @@ void SceneBuilder::bindReferences() {
   for (const PendingReference& reference : pending_) {
     Object& target = resolve(reference);
     const std::string fault = reference.bind(target);
-    if (!fault.empty()) fail(reference.pointer, "reference " + quote(reference.path) + ": " + fault);
+    if (!fault.empty())
+      fail(reference.pointer, "reference " + quote(reference.path) + ": " + fault);
   }
 }
 
@@ -481,7 +504,8 @@ Object* SceneBuilder::findPrefabRoot(std::string_view name, const Scope* scope) 
   return it == templates_.end() ? nullptr : it->second;
 }
 
-Object* SceneBuilder::findChild(Object* parent, std::string_view name, const PendingReference& reference) {
+Object* SceneBuilder::findChild(Object* parent, std::string_view name,
+                                const PendingReference& reference) {
   auto [index, fresh] = nameIndex_.try_emplace(parent);
   if (fresh) {
     for (Object* o : parent != nullptr ? parent->children() : world_.roots()) {
@@ -492,12 +516,15 @@ Object* SceneBuilder::findChild(Object* parent, std::string_view name, const Pen
   }
   const auto it = index->second.find(name);
   if (it == index->second.end() || it->second.count > 1) {
-    const std::string where = parent != nullptr ? quote(scenePath(*parent)) : std::string("the scene's top");
+    const std::string where =
+        parent != nullptr ? quote(scenePath(*parent)) : std::string("the scene's top");
     if (it == index->second.end()) {
-      fail(reference.pointer, "reference " + quote(reference.path) + ": no object " + quote(name) + " under " + where);
+      fail(reference.pointer,
+           "reference " + quote(reference.path) + ": no object " + quote(name) + " under " + where);
     }
-    fail(reference.pointer, "reference " + quote(reference.path) + ": " + std::to_string(it->second.count) +
-                                " objects named " + quote(name) + " under " + where + ", so the path is ambiguous");
+    fail(reference.pointer, "reference " + quote(reference.path) + ": " +
+                                std::to_string(it->second.count) + " objects named " + quote(name) +
+                                " under " + where + ", so the path is ambiguous");
   }
   return it->second.object;
 }

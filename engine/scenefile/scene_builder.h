@@ -9,17 +9,16 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/fields.h"
 #include "engine/core/registry.h"
-#include "engine/scenefile/scene_file.h"
 #include "engine/core/world.h"
+#include "engine/scenefile/scene_file.h"
 
 namespace engine::scenefile {
 
@@ -100,8 +99,8 @@ class SceneBuilder final : public FieldContext {
                   const Scope* scope, int depth);
   void collect(const nlohmann::json& node, const std::string& pointer, const Scope* scope,
                std::string_view prefabKey, ObjectPlan& plan);
-  void collectComponents(const nlohmann::json& list, const std::string& pointer,
-                         const Scope* scope, ObjectPlan& plan);
+  void collectComponents(const nlohmann::json& list, const std::string& pointer, const Scope* scope,
+                         ObjectPlan& plan);
   std::vector<Copy> expandRepeat(const nlohmann::json& repeat, const std::string& pointer,
                                  const std::string& nameAt, std::string_view pattern);
   Object& create(const ObjectPlan& plan, const Copy& copy, Object* parent, int depth,

@@ -53,13 +53,16 @@ WorldConfig Settings::worldConfig() const {
 
 SceneFile SceneFile::read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(errorLine(path, "", std::string("cannot open the file: ") + std::strerror(errno)));
+  if (!in)
+    throw SceneError(
+        errorLine(path, "", std::string("cannot open the file: ") + std::strerror(errno)));
   std::string text;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxFileBytes) {
-      throw SceneError(errorLine(path, "", "file larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB"));
+      throw SceneError(
+          errorLine(path, "", "file larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB"));
     }
   }
   if (in.bad()) throw SceneError(errorLine(path, "", "cannot read the file"));
@@ -68,7 +71,8 @@ SceneFile SceneFile::read(const std::string& path) {
 
 SceneFile SceneFile::parse(std::string_view text, std::string fileName) {
   if (text.size() > kMaxFileBytes) {
-    throw SceneError(errorLine(fileName, "", "file larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB"));
+    throw SceneError(errorLine(fileName, "",
+                               "file larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB"));
   }
   nlohmann::json document;
   try {
@@ -77,7 +81,8 @@ SceneFile SceneFile::parse(std::string_view text, std::string fileName) {
     throw SceneError(errorLine(fileName, "", withoutExceptionPrefix(e.what())));
   }
   if (nestedTooDeeply(document)) {
-    throw SceneError(errorLine(fileName, "", "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"));
+    throw SceneError(
+        errorLine(fileName, "", "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"));
   }
   SceneFile file(std::move(fileName), std::move(document));
   file.readTopLevel();
@@ -93,17 +98,19 @@ void SceneFile::failSettings(const std::string& pointer, const std::string& what
 
 void SceneFile::readTopLevel() {
   if (!document_.is_object()) {
-    failSettings("", std::string("expected an object at the top of the file, found ") + document_.type_name());
+    failSettings("", std::string("expected an object at the top of the file, found ") +
+                         document_.type_name());
   }
   for (auto it = document_.begin(); it != document_.end(); ++it) {
     const std::string& key = it.key();
     if (key != "settings" && key != "prefabs" && key != "objects") {
-      failSettings(childPointer("", key), "unknown top-level key " + quote(key) +
-                                              " (one of: settings, prefabs, objects)");
+      failSettings(childPointer("", key),
+                   "unknown top-level key " + quote(key) + " (one of: settings, prefabs, objects)");
     }
   }
   if (const auto p = document_.find("prefabs"); p != document_.end() && !p->is_object()) {
-    failSettings("/prefabs", std::string("expected an object of prefabs by name, found ") + p->type_name());
+    failSettings("/prefabs",
+                 std::string("expected an object of prefabs by name, found ") + p->type_name());
   }
   if (const auto o = document_.find("objects"); o != document_.end() && !o->is_array()) {
     failSettings("/objects", std::string("expected an array of objects, found ") + o->type_name());
@@ -111,7 +118,8 @@ void SceneFile::readTopLevel() {
 
   const auto s = document_.find("settings");
   if (s == document_.end()) return;
-  if (!s->is_object()) failSettings("/settings", std::string("expected an object, found ") + s->type_name());
+  if (!s->is_object())
+    failSettings("/settings", std::string("expected an object, found ") + s->type_name());
   settings_.raw = *s;
   if (const auto step = s->find("fixedStep"); step != s->end()) {
     const double v = step->is_number() ? step->get<double>() : 0.0;
@@ -136,7 +144,8 @@ void SceneFile::readTopLevel() {
   }
 }
 
-void SceneFile::build(World& world, const ComponentRegistry& registry, const BuildLimits& limits) const {
+void SceneFile::build(World& world, const ComponentRegistry& registry,
+                      const BuildLimits& limits) const {
   SceneBuilder builder(fileName_, document_, world, registry, limits);
   builder.build();
 }

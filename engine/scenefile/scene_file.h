@@ -8,11 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/fields.h"
 #include "engine/core/registry.h"
@@ -101,7 +100,8 @@ void SceneFile::readSettings(std::string_view key, T& target) const {
   const auto it = settings_.raw.find(key);
   if (it == settings_.raw.end()) return;
   const std::string pointer = "/settings/" + std::string(key);
-  if (!it->is_object()) failSettings(pointer, std::string("expected an object, found ") + it->type_name());
+  if (!it->is_object())
+    failSettings(pointer, std::string("expected an object, found ") + it->type_name());
   SettingsContext context(*this);
   FieldReader reader(*it, context, pointer);
   target.fields(reader);

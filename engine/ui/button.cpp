@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/registry.h"
-#include "engine/ui/canvas.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 namespace {
@@ -48,7 +48,8 @@ bool Button::hitBy(const Vec2& screenPoint) const {
   if (canvas == nullptr || canvas->mode != CanvasMode::Screen) return false;
   const Vec2 centre = canvas->screenPoint(object());
   const Vec2 half = size * glm::abs(canvas->elementScale(object())) * 0.5f;
-  return std::abs(screenPoint.x - centre.x) <= half.x && std::abs(screenPoint.y - centre.y) <= half.y;
+  return std::abs(screenPoint.x - centre.x) <= half.x &&
+         std::abs(screenPoint.y - centre.y) <= half.y;
 }
 
 void Button::onFrame() {

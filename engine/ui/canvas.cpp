@@ -27,8 +27,8 @@ ScreenFit Canvas::fit(float windowWidth, float windowHeight) const {
   ScreenFit f;
   if (referenceWidth <= 0.0f || referenceHeight <= 0.0f) return f;
   f.scale = std::min(windowWidth / referenceWidth, windowHeight / referenceHeight);
-  f.offset = Vec2(windowWidth - referenceWidth * f.scale, windowHeight - referenceHeight * f.scale) *
-             0.5f;
+  f.offset =
+      Vec2(windowWidth - referenceWidth * f.scale, windowHeight - referenceHeight * f.scale) * 0.5f;
   return f;
 }
 

@@ -1,7 +1,7 @@
 #include "engine/ui/floating_joystick.h"
 
-#include "engine/ui/button.h"
 #include "engine/core/world.h"
+#include "engine/ui/button.h"
 
 namespace engine {
 namespace {
@@ -73,4 +73,3 @@ Vec2 FloatingJoystick::knob() const {
 void FloatingJoystick::onFrame() { track(); }
 
 }  // namespace engine
-

@@ -4,8 +4,8 @@
 // Under a screen canvas the label sits at its object's point on the reference screen and
 // `fontSize` is in reference pixels; under a world canvas it lies in its object's plane at its
 // world position (a label under no canvas faces the camera), and `fontSize` is in scene units
-// times the object's lossy scale. canvasOf() tells which. The game rewrites labels on every tick, so setting the text
-// it already shows costs a comparison and nothing else.
+// times the object's lossy scale. canvasOf() tells which. The game rewrites labels on every tick,
+// so setting the text it already shows costs a comparison and nothing else.
 
 #include <array>
 #include <cstdint>

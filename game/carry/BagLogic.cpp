@@ -45,7 +45,8 @@ void BagLogic::land(engine::Object& item) {
 }
 
 void BagLogic::layOut() {
-  engine::Object* const bottom = !f_.slots.empty() && slot(0) != nullptr ? slot(0)->child(0) : nullptr;
+  engine::Object* const bottom =
+      !f_.slots.empty() && slot(0) != nullptr ? slot(0)->child(0) : nullptr;
   for (std::size_t i = 1; i < f_.slots.size(); ++i) {
     engine::Object* const current = slot(i);
     if (!isOccupied(current)) continue;

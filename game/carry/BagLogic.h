@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "engine/core/handle.h"
-#include "engine/haptics.h"
 #include "engine/core/object.h"
-#include "engine/tween.h"
 #include "engine/core/world.h"
+#include "engine/haptics.h"
+#include "engine/tween.h"
 #include "game/carry/ItemKinds.h"
 
 namespace game {
@@ -94,11 +94,17 @@ class BagLogic {
   void deliver(engine::Object& other, Delivery mode);
 
   /// The kind list of `kind` (1..14).
-  const ObjectList& kindList(int kind) const { return *f_.kindLists[static_cast<std::size_t>(kind - 1)]; }
+  const ObjectList& kindList(int kind) const {
+    return *f_.kindLists[static_cast<std::size_t>(kind - 1)];
+  }
 
  private:
-  static bool isOccupied(const engine::Object* slot) { return slot != nullptr && slot->childCount() == 1; }
-  static bool isEmpty(const engine::Object* slot) { return slot != nullptr && slot->childCount() == 0; }
+  static bool isOccupied(const engine::Object* slot) {
+    return slot != nullptr && slot->childCount() == 1;
+  }
+  static bool isEmpty(const engine::Object* slot) {
+    return slot != nullptr && slot->childCount() == 0;
+  }
   engine::Object* slot(std::size_t index) const { return f_.slots[index].get(); }
   void rebuildCountList();
 

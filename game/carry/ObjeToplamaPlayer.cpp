@@ -6,15 +6,17 @@ ObjeToplamaPlayer::ObjeToplamaPlayer()
     : _canta({_playerStackAlanlari,
               _stacklenebilirObjeler,
               _cantadakilerinSayisiIcinListe,
-              {&_hamManda, &_islenmisManda, &_hamPamuk, &_islenmisPamuk, &_hamYilan, &_islenmisYilan,
-               &_hamTimsah, &_islenmisTimsah, &_ayakkabi1, &_ayakkabi2, &_ayakkabi3, &_ayakkabi4,
-               &_ayakkabi5, &_ayakkabi6},
+              {&_hamManda, &_islenmisManda, &_hamPamuk, &_islenmisPamuk, &_hamYilan,
+               &_islenmisYilan, &_hamTimsah, &_islenmisTimsah, &_ayakkabi1, &_ayakkabi2,
+               &_ayakkabi3, &_ayakkabi4, &_ayakkabi5, &_ayakkabi6},
               _stacklenebilirObjeSirasi,
               _cantaDuzenlemeSayaci,
               _playerStackNoktasiAraligi,
               _gonderilecekKonum}) {}
 
-void ObjeToplamaPlayer::ListeBelirleme(engine::Object& _gelenObje) { _canta.resolveKind(_gelenObje); }
+void ObjeToplamaPlayer::ListeBelirleme(engine::Object& _gelenObje) {
+  _canta.resolveKind(_gelenObje);
+}
 
 void ObjeToplamaPlayer::StackDuzelt(engine::Object& StackObj) { _canta.land(StackObj); }
 

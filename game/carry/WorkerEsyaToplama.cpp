@@ -16,9 +16,9 @@ WorkerEsyaToplama::WorkerEsyaToplama()
     : _canta({_clientStackAlanlari,
               _stacklenebilirObjeler,
               _clientCantadakilerinSayisiIcinListe,
-              {&_hamManda, &_islenmisManda, &_hamPamuk, &_islenmisPamuk, &_hamYilan, &_islenmisYilan,
-               &_hamTimsah, &_islenmisTimsah, &_ayakkabi1, &_ayakkabi2, &_ayakkabi3, &_ayakkabi4,
-               &_ayakkabi5, &_ayakkabi6},
+              {&_hamManda, &_islenmisManda, &_hamPamuk, &_islenmisPamuk, &_hamYilan,
+               &_islenmisYilan, &_hamTimsah, &_islenmisTimsah, &_ayakkabi1, &_ayakkabi2,
+               &_ayakkabi3, &_ayakkabi4, &_ayakkabi5, &_ayakkabi6},
               _stacklenebilirObjeSirasi,
               _cantaDuzenlemeSayaci,
               _playerStackNoktasiAraligi,
@@ -31,7 +31,9 @@ int WorkerEsyaToplama::WorkerAIDoluCantaHedefBulma() const {
   return -1;
 }
 
-void WorkerEsyaToplama::ListeBelirleme(engine::Object& _gelenObje) { _canta.resolveKind(_gelenObje); }
+void WorkerEsyaToplama::ListeBelirleme(engine::Object& _gelenObje) {
+  _canta.resolveKind(_gelenObje);
+}
 
 void WorkerEsyaToplama::StackDuzelt(engine::Object& StackObj) { _canta.land(StackObj); }
 

@@ -25,7 +25,8 @@ void JoystickController::onPhysics() {
   _velocityZ = velocity.z;
 
   const auto* bag = bag_.on(&object());
-  const int carried = bag != nullptr ? static_cast<int>(bag->_cantadakilerinSayisiIcinListe.size()) : 0;
+  const int carried =
+      bag != nullptr ? static_cast<int>(bag->_cantadakilerinSayisiIcinListe.size()) : 0;
   chooseAnimation(velocity.x != 0.0f || velocity.z != 0.0f, carried);
 }
 

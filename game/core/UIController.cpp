@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/sequence.h"
 #include "engine/core/world.h"
+#include "engine/sequence.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"
 #include "game/tutorial/OnBoardingController.h"
@@ -74,7 +74,8 @@ void UIController::ActivateLooseScreen() {
 }
 
 void UIController::SetGamePlayScoreText() {
-  if (gamePlayScoreText) gamePlayScoreText->setText(std::to_string(world().store().getInt(keys::kMoney)));
+  if (gamePlayScoreText)
+    gamePlayScoreText->setText(std::to_string(world().store().getInt(keys::kMoney)));
 }
 
 void UIController::SetTapToStartScoreText() {

@@ -21,7 +21,8 @@ void BedelOdendiScripti::onStart() {
   engine::Object* zoneGroup = object().child(1);
   if (zoneGroup != nullptr) {
     if (engine::Object* canvas = zoneGroup->child(0)) {
-      if (engine::Object* label = canvas->child(0)) _bedelTexti = label->getComponent<engine::Text>();
+      if (engine::Object* label = canvas->child(0))
+        _bedelTexti = label->getComponent<engine::Text>();
     }
   }
   const bool boughtBefore = bought_.get(world().store()) == 1;

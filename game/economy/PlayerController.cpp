@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/world.h"
 #include "engine/physics/volume.h"
 #include "engine/tween.h"
-#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"
@@ -89,21 +89,24 @@ void PlayerController::collectMoney(engine::Object& bundle) {
 engine::Sequence PlayerController::ParaAnim() {
   engine::World& w = world();
   if (_moneyEfektObject && _moneyEfektSpawnPoint) {
-    engine::Object& effect =
-        w.instantiate(*_moneyEfektObject, _moneyEfektSpawnPoint->position(), engine::kIdentityRotation);
+    engine::Object& effect = w.instantiate(*_moneyEfektObject, _moneyEfektSpawnPoint->position(),
+                                           engine::kIdentityRotation);
     // Effect templates wait inactive; the copy plays once and removes itself.
     effect.setActive(true);
   }
   if (_gidecekParaObject && _gidecekParaParent && _gidecegiKonum) {
     engine::Object& parent = *_gidecekParaParent;
-    engine::Object& banknote = w.instantiate(*_gidecekParaObject, parent.position(), engine::kIdentityRotation);
+    engine::Object& banknote =
+        w.instantiate(*_gidecekParaObject, parent.position(), engine::kIdentityRotation);
     banknote.setParent(&parent, true);
     banknote.setEulerAngles({0, 0, 20});
     const engine::Vec3 destination = _gidecegiKonum->localPosition();
     const engine::Ref<engine::Object> flying(banknote);
-    w.tweens().localMove(banknote, {destination.x, destination.y, 0.0f}, kBanknoteFlight).onComplete([flying] {
-      if (engine::Object* o = flying.get()) o->world().destroy(*o);
-    });
+    w.tweens()
+        .localMove(banknote, {destination.x, destination.y, 0.0f}, kBanknoteFlight)
+        .onComplete([flying] {
+          if (engine::Object* o = flying.get()) o->world().destroy(*o);
+        });
   }
   co_await engine::wait(kBalanceDelay);
   if (_paraUI) scalePulse(*_paraUI, kIconPulseScale, kIconPulseHalfDuration);
@@ -171,9 +174,11 @@ void PlayerController::throwToken(engine::Object& zone) {
   if (!_bedelOdemePara || !_moneySpawnPoint) return;
   engine::World& w = world();
   if (_paraUI) scalePulse(*_paraUI, kIconPulseScale, kIconPulseHalfDuration);
-  engine::Object& token = w.instantiate(*_bedelOdemePara, _moneySpawnPoint->position(), engine::kIdentityRotation);
+  engine::Object& token =
+      w.instantiate(*_bedelOdemePara, _moneySpawnPoint->position(), engine::kIdentityRotation);
   token.setEulerAngles({90, 0, 0});
-  const engine::Tween jump = w.tweens().jump(token, zone.position(), kTokenJumpPower, 1, kTokenFlight);
+  const engine::Tween jump =
+      w.tweens().jump(token, zone.position(), kTokenJumpPower, 1, kTokenFlight);
   flights_.add(token, zone, jump);
   addMoney(w, -pay::kTokenValue);
   refreshGamePanelMoney();

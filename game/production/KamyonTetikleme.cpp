@@ -1,9 +1,9 @@
 #include "game/production/KamyonTetikleme.h"
 
+#include "engine/core/world.h"
 #include "engine/sequence.h"
 #include "engine/store.h"
 #include "engine/tween.h"
-#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/economy/PayZonePrice.h"
 #include "game/tutorial/OnBoardingController.h"
@@ -84,7 +84,8 @@ void KamyonTetikleme::onPhysics() {
     if (_transferSayac == kItemsPerUnloading) endUnloading();
   }
 
-  if (_kareAlanBedel && _kareAlanBedel->text() == kPaidOff && !_doluluk && _kamyonNo != kFreeTruck) {
+  if (_kareAlanBedel && _kareAlanBedel->text() == kPaidOff && !_doluluk &&
+      _kamyonNo != kFreeTruck) {
     startTrip();
   }
 }
@@ -144,7 +145,8 @@ void KamyonTetikleme::arrive() {
 void KamyonTetikleme::endUnloading() {
   _transfereBasla = false;
   _transferSayac = 0;
-  if (_kamyonNo != kFreeTruck && _kareAlanBedel) _kareAlanBedel->setText(pay::priceLabel(_bedelTextDegeri));
+  if (_kamyonNo != kFreeTruck && _kareAlanBedel)
+    _kareAlanBedel->setText(pay::priceLabel(_bedelTextDegeri));
   if (_buyText) _buyText->setText(kBuy);
   world().store().setInt(priceKey(), _bedelTextDegeri);
   setRunForward(false);

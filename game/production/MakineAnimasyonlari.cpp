@@ -1,7 +1,7 @@
 #include "game/production/MakineAnimasyonlari.h"
 
-#include "engine/renderer.h"
 #include "engine/core/world.h"
+#include "engine/renderer.h"
 #include "game/core/GameController.h"
 #include "game/production/EffectCopy.h"
 

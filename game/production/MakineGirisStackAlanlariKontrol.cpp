@@ -5,8 +5,8 @@
 #include <charconv>
 #include <string>
 
-#include "engine/tween.h"
 #include "engine/core/world.h"
+#include "engine/tween.h"
 #include "game/core/keys.h"
 
 namespace game {
@@ -86,8 +86,8 @@ void MakineGirisStackAlanlariKontrol::onPhysics() {
 void MakineGirisStackAlanlariKontrol::writeCount(std::size_t count) {
   engine::Text* const text = _adetText.get();
   if (text == nullptr) return;
-  const bool shown = written_.text.get() == text && count == written_.count &&
-                     text->version() == written_.version;
+  const bool shown =
+      written_.text.get() == text && count == written_.count && text->version() == written_.version;
   if (shown) return;
   std::array<char, 32> label{};
   char* const end = std::to_chars(label.data(), label.data() + label.size() - 3, count).ptr;

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "engine/core/world.h"
 #include "engine/sequence.h"
 #include "engine/tween.h"
-#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"
 #include "game/production/EffectCopy.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "engine/core/math.h"
-#include "engine/tween.h"
 #include "engine/core/world.h"
+#include "engine/tween.h"
 #include "game/core/GameController.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
@@ -92,7 +92,8 @@ void ClientHareket::AyakkabiDoldur() {
 void ClientHareket::onFrame() {
   const GameController* game = GameController::instance;
   if (game == nullptr || !game->isContinue) return;
-  if (const engine::NavAgent* agent = _agent.get(); agent != nullptr && agent->enabled() && _point) {
+  if (const engine::NavAgent* agent = _agent.get();
+      agent != nullptr && agent->enabled() && _point) {
     SetDestination(*_point);
   }
   if (_kasayaGit) {
@@ -156,7 +157,8 @@ void ClientHareket::KasaBul() {
     setFlag(kCarryIdle, false);
     setFlag(kCarryWalk, true);
     engine::Object* shelf = shelfInputArea();
-    auto* area = shelf != nullptr ? shelf->getComponent<MakineGirisStackAlanlariKontrol>() : nullptr;
+    auto* area =
+        shelf != nullptr ? shelf->getComponent<MakineGirisStackAlanlariKontrol>() : nullptr;
     if (area != nullptr && _alinacakAyakkabiObjesi && _stackNoktasi) {
       area->AyakkabiCek(*_alinacakAyakkabiObjesi, *_stackNoktasi);
     }
@@ -305,6 +307,8 @@ engine::Object* ClientHareket::shelfInputArea() const {
   return container != nullptr ? container->child(0) : nullptr;
 }
 
-void ClientHareket::setFlag(Flag flag, bool value) const { flags_.set(_ClientAnim.get(), flag, value); }
+void ClientHareket::setFlag(Flag flag, bool value) const {
+  flags_.set(_ClientAnim.get(), flag, value);
+}
 
 }  // namespace game

@@ -22,10 +22,12 @@ constexpr std::size_t kFirstDeliverySlot = 2;
 
 std::string ReyonAcmaKontrol::validate() const {
   const std::size_t groups = _acilacakAlanlar.size() / static_cast<std::size_t>(kAreasPerGroup);
-  const std::size_t needed = static_cast<std::size_t>(kUnitsAlwaysOpen) + static_cast<std::size_t>(kUnitsPerGroup) * groups;
+  const std::size_t needed = static_cast<std::size_t>(kUnitsAlwaysOpen) +
+                             static_cast<std::size_t>(kUnitsPerGroup) * groups;
   if (Reyonlar.size() >= needed) return {};
   return "Reyonlar has " + std::to_string(Reyonlar.size()) + " entries; " +
-         std::to_string(_acilacakAlanlar.size()) + " buyable areas can open " + std::to_string(needed);
+         std::to_string(_acilacakAlanlar.size()) + " buyable areas can open " +
+         std::to_string(needed);
 }
 
 void ReyonAcmaKontrol::onStart() {

@@ -12,7 +12,9 @@ void OnBoardingController::onStart() {
   if (_onBoardingOku) _onBoardingOku->setActive(false);
 }
 
-engine::Sequence OnBoardingController::StartOnBoarding() { return show(_stuffKonum, 2.0f, _sezlongKonum); }
+engine::Sequence OnBoardingController::StartOnBoarding() {
+  return show(_stuffKonum, 2.0f, _sezlongKonum);
+}
 
 engine::Sequence OnBoardingController::HamDeriIsleme() {
   return show(_hamMandaDerisi, 0.0f, _islemeMakinesiGiris);
@@ -22,7 +24,9 @@ engine::Sequence OnBoardingController::AyakkabiUretimi() {
   return show(_islemeCikis, 0.0f, _ayakkabiMakinesiGiris);
 }
 
-engine::Sequence OnBoardingController::reyonaTasi() { return show(_ayakkabimakinesiCikis, 0.0f, _reyon); }
+engine::Sequence OnBoardingController::reyonaTasi() {
+  return show(_ayakkabimakinesiCikis, 0.0f, _reyon);
+}
 
 // Runs as a sequence of whichever component started it; the handles it reads may go null
 // meanwhile, so each step checks them again.

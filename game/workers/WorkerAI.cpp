@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "engine/core/math.h"
-#include "engine/tween.h"
 #include "engine/core/world.h"
+#include "engine/tween.h"
 #include "game/carry/ItemKinds.h"
 #include "game/carry/WorkerEsyaToplama.h"
 #include "game/core/GameController.h"
@@ -53,7 +53,8 @@ bool ancestorsSwitchedOn(const engine::Object& needPoint) {
 
 bool holdsAnyItem(const engine::Object& collectionPoint) {
   const auto& slots = collectionPoint.children();
-  return std::any_of(slots.begin(), slots.end(), [](const engine::Object* s) { return s->childCount() > 0; });
+  return std::any_of(slots.begin(), slots.end(),
+                     [](const engine::Object* s) { return s->childCount() > 0; });
 }
 
 }  // namespace
@@ -78,7 +79,8 @@ void WorkerAI::onPhysics() {
   _cantaSayac += world().deltaTime();
 
   const WorkerEsyaToplama* const canta = bag();
-  const int carried = canta != nullptr ? static_cast<int>(canta->_clientCantadakilerinSayisiIcinListe.size()) : 0;
+  const int carried =
+      canta != nullptr ? static_cast<int>(canta->_clientCantadakilerinSayisiIcinListe.size()) : 0;
   _cantaDoluMu = !(carried == 0 && _cantaSayac > kFirstSecond);
   logState(carried);
 
@@ -118,7 +120,8 @@ WorkerEsyaToplama* WorkerAI::bag() {
 }
 
 void WorkerAI::switchAgent(bool on) {
-  if (engine::NavAgent* const agent = object().getComponent<engine::NavAgent>()) agent->setEnabled(on);
+  if (engine::NavAgent* const agent = object().getComponent<engine::NavAgent>())
+    agent->setEnabled(on);
 }
 
 bool WorkerAI::isNearSetPoint() const {
@@ -177,7 +180,8 @@ void WorkerAI::searchFetch() {
       ++_ihtiyacSayac;
       // Reached rather than equal: a count carried over from an earlier need point could
       // otherwise step past this one's child count and never meet it.
-      if (_ihtiyacSayac >= static_cast<int>(children)) assign(_toplamaNoktalari[static_cast<std::size_t>(wanted)]);
+      if (_ihtiyacSayac >= static_cast<int>(children))
+        assign(_toplamaNoktalari[static_cast<std::size_t>(wanted)]);
     }
   }
 }

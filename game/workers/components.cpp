@@ -4,8 +4,6 @@
 
 namespace game {
 
-void registerWorkerComponents(engine::ComponentRegistry& registry) {
-  registry.add<WorkerAI>();
-}
+void registerWorkerComponents(engine::ComponentRegistry& registry) { registry.add<WorkerAI>(); }
 
 }  // namespace game

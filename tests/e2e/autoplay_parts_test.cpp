@@ -10,10 +10,10 @@
 #include "app/bot_mover.h"
 #include "app/bot_view.h"
 #include "app/run_stats.h"
+#include "engine/core/world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/floating_joystick.h"
-#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/keys.h"
@@ -137,11 +137,18 @@ TEST(BotViewTest, ReadsThePriceOnlyFromADollarAndAWholeNumber) {
     const char* label;
     std::optional<int> price;
   } cases[] = {
-      {"$0", 0},      {"$250", 250},       {"$-10", -10},     {"...", std::nullopt},
-      {"$", std::nullopt}, {"$12a", std::nullopt}, {"", std::nullopt}, {"250", std::nullopt},
+      {"$0", 0},
+      {"$250", 250},
+      {"$-10", -10},
+      {"...", std::nullopt},
+      {"$", std::nullopt},
+      {"$12a", std::nullopt},
+      {"", std::nullopt},
+      {"250", std::nullopt},
       {"$ 5", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(app::priceOnLabel(c.label), c.price) << '"' << c.label << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(app::priceOnLabel(c.label), c.price) << '"' << c.label << '"';
 }
 
 TEST(BotViewTest, FootprintDistanceFollowsTheVolumesTransform) {

@@ -1,6 +1,8 @@
 // The autoplay bot playing whole scenes headless, as `shoefactory --headless --autoplay`
 // does: a fixed frame time of 0.02 s, a fixed seed, an in-memory save unless a test gives one.
 
+#include "app/autoplay.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <set>
 #include <string>
 
-#include "app/autoplay.h"
 #include "app/run_stats.h"
 #include "app/session.h"
 #include "app/summary.h"
@@ -81,7 +82,8 @@ TEST(AutoplaySmallFactoryTest, TenMinutesBuyEverythingAndKeepTheShopSelling) {
   const nlohmann::json s = run.summary();
   SCOPED_TRACE(s.dump());
   EXPECT_TRUE(run.badMoney.empty()) << "first bad reading at second " << run.badMoney.front().first;
-  EXPECT_EQ(boughtNames(s), (std::set<std::string>{"Shelf2Buy", "Shelf3Price", "BenchBuy", "LampBuy"}));
+  EXPECT_EQ(boughtNames(s),
+            (std::set<std::string>{"Shelf2Buy", "Shelf3Price", "BenchBuy", "LampBuy"}));
   // Prices rise along the list; the bot buys the cheapest it can afford first.
   double last = 0.0;
   for (const char* name : {"Shelf2Buy", "Shelf3Price", "BenchBuy", "LampBuy"}) {
@@ -155,8 +157,9 @@ TEST(AutoplaySmallFactoryTest, SummaryCarriesTheRunsCounters) {
 
 TEST(AutoplaySmallFactoryTest, RestartOnTheSameSaveCountsOnlyWhatTheNewRunDoes) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("autoplay_restart_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("autoplay_restart_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string save = (dir / "save.db").string();
@@ -192,7 +195,8 @@ TEST(AutoplayFactoryLevelTest, TwentyMinutesBuyFiveThingsAndSellTwentyShoes) {
   const auto wallStart = std::chrono::steady_clock::now();
   BotRun run(kFactoryLevel, 1);
   run.play(20 * 60.0);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const nlohmann::json s = app::makeSummary(run.world(), run.stats, wall, run.bot.counters());
   std::cout << s.dump() << std::endl;
   EXPECT_TRUE(run.badMoney.empty()) << "first bad reading at second " << run.badMoney.front().first

@@ -23,9 +23,9 @@ const std::string kScene = SF_SOURCE_DIR "/tests/game/production/production_line
 class BrokenSaveTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("sf_broken_save_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("sf_broken_save_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     save = dir / "save.db";
@@ -48,7 +48,7 @@ class BrokenSaveTest : public testing::Test {
     return status;
   }
 
-    // Permissions bind everyone but root: as root, the program runs as nobody. False when
+  // Permissions bind everyone but root: as root, the program runs as nobody. False when
   // that cannot be done.
   bool playWherePermissionsBind() {
     if (geteuid() != 0) return true;
@@ -83,7 +83,9 @@ bool isHealthySave(const fs::path& path) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
   sqlite3_stmt* statement = nullptr;
-  ok = ok && sqlite3_prepare_v2(db, "SELECT count(*) FROM progress", -1, &statement, nullptr) == SQLITE_OK &&
+  ok = ok &&
+       sqlite3_prepare_v2(db, "SELECT count(*) FROM progress", -1, &statement, nullptr) ==
+           SQLITE_OK &&
        sqlite3_step(statement) == SQLITE_ROW;
   sqlite3_finalize(statement);
   sqlite3_close(db);
@@ -137,18 +139,22 @@ TEST_P(DamagedSaveTest, IsKeptAsideByteForByteAndAFreshSaveStarts) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedSaveTest,
     testing::Values(
-        DamageCase{"Truncated",
-                   [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2 + 37); }},
-        DamageCase{"RandomBytes", [](const fs::path& path) { writeFile(path, randomBytes(12288)); }},
-        DamageCase{"HeaderOnly",
-                   [](const fs::path& path) { writeFile(path, e2e::readFile(path).substr(0, 100)); }},
+        DamageCase{
+            "Truncated",
+            [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2 + 37); }},
+        DamageCase{"RandomBytes",
+                   [](const fs::path& path) { writeFile(path, randomBytes(12288)); }},
+        DamageCase{
+            "HeaderOnly",
+            [](const fs::path& path) { writeFile(path, e2e::readFile(path).substr(0, 100)); }},
         DamageCase{"AnotherSchema",
                    [](const fs::path& path) {
                      fs::remove(path);
                      sqlite3* db = nullptr;
                      sqlite3_open(path.c_str(), &db);
-                     sqlite3_exec(db, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
-                                      "INSERT INTO notes(body) VALUES ('a player''s note');",
+                     sqlite3_exec(db,
+                                  "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+                                  "INSERT INTO notes(body) VALUES ('a player''s note');",
                                   nullptr, nullptr, nullptr);
                      sqlite3_close(db);
                    }},
@@ -156,9 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& path) {
                      sqlite3* db = nullptr;
                      sqlite3_open(path.c_str(), &db);
-                     sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON;"
-                                      "INSERT OR REPLACE INTO progress(key, value) VALUES ('Money', 'lots');",
-                                  nullptr, nullptr, nullptr);
+                     sqlite3_exec(
+                         db,
+                         "PRAGMA ignore_check_constraints = ON;"
+                         "INSERT OR REPLACE INTO progress(key, value) VALUES ('Money', 'lots');",
+                         nullptr, nullptr, nullptr);
                      sqlite3_close(db);
                    }}),
     [](const testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
@@ -191,7 +199,8 @@ TEST_F(BrokenSaveTest, ReadOnlySaveFolderRunsWithoutSaving) {
   ASSERT_EQ(play(save), 0);
   const std::string before = e2e::readFile(save);
   const fs::perms folderWas = fs::status(dir).permissions();
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   ASSERT_EQ(play(save), 0);
   fs::permissions(dir, folderWas);
   ASSERT_EQ(errLines.size(), 1u) << testing::PrintToString(errLines);

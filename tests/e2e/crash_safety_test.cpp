@@ -93,7 +93,8 @@ DbContents readDb(const fs::path& path) {
     }
   }
   sqlite3_finalize(statement);
-  if (sqlite3_prepare_v2(db, "SELECT key, value FROM progress", -1, &statement, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM progress", -1, &statement, nullptr) ==
+      SQLITE_OK) {
     while (sqlite3_step(statement) == SQLITE_ROW) {
       contents.values[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] =
           sqlite3_column_int(statement, 1);
@@ -104,7 +105,9 @@ DbContents readDb(const fs::path& path) {
   return contents;
 }
 
-bool hasCommit(const fs::path& journal) { return e2e::readFile(journal).find("\nC ") != std::string::npos; }
+bool hasCommit(const fs::path& journal) {
+  return e2e::readFile(journal).find("\nC ") != std::string::npos;
+}
 
 TEST(CrashSafety, EveryKillLeavesTheLastCommittedFrame) {
   const fs::path dir = fs::temp_directory_path() / ("sf_crash_safety_" + std::to_string(getpid()));
@@ -120,12 +123,13 @@ TEST(CrashSafety, EveryKillLeavesTheLastCommittedFrame) {
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     fs::remove(journal);
-    e2e::Program program({"--headless", "--autoplay", "--scene", kScene, "--save", save.string(), "--log",
-                          (dir / "run.log").string(), "--seconds", "100000", "--frame-dt", "0.02",
-                          "--seed", std::to_string(kill + 1)},
+    e2e::Program program({"--headless", "--autoplay", "--scene", kScene, "--save", save.string(),
+                          "--log", (dir / "run.log").string(), "--seconds", "100000", "--frame-dt",
+                          "0.02", "--seed", std::to_string(kill + 1)},
                          dir, {"SF_COMMIT_JOURNAL=" + journal.string()});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!hasCommit(journal) && program.running() && std::chrono::steady_clock::now() < deadline) {
+    while (!hasCommit(journal) && program.running() &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(program.running()) << program.err();
@@ -144,7 +148,8 @@ TEST(CrashSafety, EveryKillLeavesTheLastCommittedFrame) {
     expected = db.values;
   }
   EXPECT_FALSE(expected.empty());
-  std::cout << "[          ] " << killedMidTransaction << " of " << kKills << " kills fell inside a transaction\n";
+  std::cout << "[          ] " << killedMidTransaction << " of " << kKills
+            << " kills fell inside a transaction\n";
   fs::remove_all(dir);
 }
 

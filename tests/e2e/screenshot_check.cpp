@@ -25,13 +25,13 @@
 #include <stb/stb_image.h>
 
 #include "engine/camera.h"
+#include "engine/core/world.h"
 #include "engine/engine_components.h"
 #include "engine/renderer.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/core/UIController.h"
 #include "game/game_components.h"
 #include "render/font.h"
@@ -59,7 +59,8 @@ std::string startButton(const engine::World& world) {
   std::string path;
   world.forEachObject([&](const engine::Object& o) {
     const auto* b = o.getComponent<engine::Button>();
-    if (path.empty() && b != nullptr && !o.isTemplate() && b->operation == "TapToStartButtonClick") {
+    if (path.empty() && b != nullptr && !o.isTemplate() &&
+        b->operation == "TapToStartButtonClick") {
       path = o.path();
     }
   });
@@ -110,7 +111,8 @@ void checkNotBlank(const Picture& pic) {
   for (int y = 0; y < pic.height; y += 2) {
     for (int x = 0; x < pic.width; x += 2) {
       const engine::Vec3 c = pic.at(x, y) * 31.0f;
-      ++counts[(static_cast<int>(c.x) << 10) | (static_cast<int>(c.y) << 5) | static_cast<int>(c.z)];
+      ++counts[(static_cast<int>(c.x) << 10) | (static_cast<int>(c.y) << 5) |
+               static_cast<int>(c.z)];
     }
   }
   int most = 0, total = 0;
@@ -119,8 +121,8 @@ void checkNotBlank(const Picture& pic) {
     total += n;
   }
   check(counts.size() >= 24 && most < total * 95 / 100,
-        "the picture is not blank (" + std::to_string(counts.size()) + " colours, the commonest on " +
-            std::to_string(100 * most / std::max(total, 1)) + "%)");
+        "the picture is not blank (" + std::to_string(counts.size()) +
+            " colours, the commonest on " + std::to_string(100 * most / std::max(total, 1)) + "%)");
 }
 
 void checkMoneyLabel(const Picture& pic) {
@@ -151,12 +153,15 @@ void checkMoneyLabel(const Picture& pic) {
     inkMin = glm::min(inkMin, q.min);
     inkMax = glm::max(inkMax, q.max);
   }
-  const engine::ScreenFit fit = canvas->fit(static_cast<float>(pic.width), static_cast<float>(pic.height));
+  const engine::ScreenFit fit =
+      canvas->fit(static_cast<float>(pic.width), static_cast<float>(pic.height));
   const engine::Vec2 scale = canvas->elementScale(label->object()) * label->fontSize * fit.scale;
   const engine::Vec2 origin = fit.toWindow(canvas->screenPoint(label->object()));
   // Canvas y grows upward, the picture's downward.
-  const int x0 = static_cast<int>(origin.x + inkMin.x * scale.x), x1 = static_cast<int>(origin.x + inkMax.x * scale.x);
-  const int y0 = static_cast<int>(origin.y - inkMax.y * scale.y), y1 = static_cast<int>(origin.y - inkMin.y * scale.y);
+  const int x0 = static_cast<int>(origin.x + inkMin.x * scale.x),
+            x1 = static_cast<int>(origin.x + inkMax.x * scale.x);
+  const int y0 = static_cast<int>(origin.y - inkMax.y * scale.y),
+            y1 = static_cast<int>(origin.y - inkMin.y * scale.y);
   const engine::Vec3 colour(label->color);
   int inBox = 0, matchesInBox = 0, matchesElsewhere = 0;
   for (int y = 0; y < pic.height; ++y) {
@@ -171,11 +176,12 @@ void checkMoneyLabel(const Picture& pic) {
     }
   }
   const double boxShare = inBox > 0 ? static_cast<double>(matchesInBox) / inBox : 0.0;
-  const double elsewhereShare = static_cast<double>(matchesElsewhere) / std::max(pic.width * pic.height - inBox, 1);
+  const double elsewhereShare =
+      static_cast<double>(matchesElsewhere) / std::max(pic.width * pic.height - inBox, 1);
   std::ostringstream what;
-  what << "the money label \"" << label->text() << "\" is drawn in its colour at (" << x0 << ", " << y0 << ")-(" << x1
-       << ", " << y1 << "): " << static_cast<int>(boxShare * 100) << "% of its box, "
-       << static_cast<int>(elsewhereShare * 1000) / 10.0 << "% elsewhere";
+  what << "the money label \"" << label->text() << "\" is drawn in its colour at (" << x0 << ", "
+       << y0 << ")-(" << x1 << ", " << y1 << "): " << static_cast<int>(boxShare * 100)
+       << "% of its box, " << static_cast<int>(elsewhereShare * 1000) / 10.0 << "% elsewhere";
   check(inBox > 0 && boxShare >= 0.12 && boxShare > 4 * elsewhereShare, what.str());
 }
 
@@ -186,7 +192,9 @@ const engine::Renderer* findFloor(const engine::World& world) {
   world.forEachObject([&](const engine::Object& o) {
     if (!o.activeInHierarchy() || o.isTemplate() || engine::canvasOf(o) != nullptr) return;
     const auto* r = o.getComponent<engine::Renderer>();
-    if (r == nullptr || !r->enabled() || (r->shape != engine::RenderShape::Box && r->shape != engine::RenderShape::Plane)) return;
+    if (r == nullptr || !r->enabled() ||
+        (r->shape != engine::RenderShape::Box && r->shape != engine::RenderShape::Plane))
+      return;
     if (glm::abs(o.up().y) < 0.99f) return;
     const engine::Vec3 s = r->size * o.lossyScale();
     if (std::abs(s.x * s.z) > best) {
@@ -206,7 +214,8 @@ void checkFloor(const Picture& pic, const engine::World& world) {
   }
   const engine::Object& o = floor->object();
   const engine::Vec3 size = floor->size * o.lossyScale();
-  const float top = o.position().y + (floor->shape == engine::RenderShape::Box ? 0.5f * std::abs(size.y) : 0.0f);
+  const float top =
+      o.position().y + (floor->shape == engine::RenderShape::Box ? 0.5f * std::abs(size.y) : 0.0f);
   const engine::Vec3 expected = render::Lighting{}.shade(floor->color, engine::Vec3(0, 1, 0));
   const bool textured = render::textureLayer(floor->texture) >= 0;
   int seen = 0, matching = 0;
@@ -216,7 +225,8 @@ void checkFloor(const Picture& pic, const engine::World& world) {
       const engine::Vec3 local((i + 0.5f) / kGrid - 0.5f, 0.0f, (k + 0.5f) / kGrid - 0.5f);
       engine::Vec3 point = o.transformPoint(local * floor->size * 0.9f);
       point.y = top;
-      const auto px = camera->worldToScreen(point, static_cast<float>(pic.width), static_cast<float>(pic.height));
+      const auto px = camera->worldToScreen(point, static_cast<float>(pic.width),
+                                            static_cast<float>(pic.height));
       if (!px || !pic.inside(px->x, px->y)) continue;
       ++seen;
       const engine::Vec3 c = pic.at(static_cast<int>(px->x), static_cast<int>(px->y));
@@ -230,9 +240,10 @@ void checkFloor(const Picture& pic, const engine::World& world) {
     }
   }
   std::ostringstream what;
-  what << "the floor " << o.path() << " shows its lit colour (" << static_cast<int>(expected.x * 255) << ", "
-       << static_cast<int>(expected.y * 255) << ", " << static_cast<int>(expected.z * 255) << ") at " << matching << " of "
-       << seen << " points the camera sees";
+  what << "the floor " << o.path() << " shows its lit colour ("
+       << static_cast<int>(expected.x * 255) << ", " << static_cast<int>(expected.y * 255) << ", "
+       << static_cast<int>(expected.z * 255) << ") at " << matching << " of " << seen
+       << " points the camera sees";
   check(seen >= 12 && matching * 10 >= seen * 3, what.str());
 }
 
@@ -247,14 +258,19 @@ int main(int argc, char** argv) {
       args.tapStart = true;
       continue;
     }
-    if (key == "--game") args.game = value;
-    else if (key == "--scene") args.scene = value;
-    else if (key == "--out") args.out = value;
-    else if (key == "--frames") args.frames = std::atoi(value.c_str());
+    if (key == "--game")
+      args.game = value;
+    else if (key == "--scene")
+      args.scene = value;
+    else if (key == "--out")
+      args.out = value;
+    else if (key == "--frames")
+      args.frames = std::atoi(value.c_str());
     ++i;
   }
   if (args.game.empty() || args.scene.empty() || args.out.empty()) {
-    std::cerr << "usage: screenshot_check --game BIN --scene FILE --out PNG [--frames N] [--tap-start]\n";
+    std::cerr
+        << "usage: screenshot_check --game BIN --scene FILE --out PNG [--frames N] [--tap-start]\n";
     return 1;
   }
   const std::string xvfb = findOnPath("xvfb-run");
@@ -287,9 +303,10 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::remove(args.out);
-  std::string command = shellQuoted(xvfb) + " -a -s '-screen 0 1280x1024x24' " + shellQuoted(args.game) + " --scene " +
-                        shellQuoted(args.scene) + " --fresh --log - --screenshot " + shellQuoted(args.out) +
-                        " --frames " + std::to_string(args.frames);
+  std::string command = shellQuoted(xvfb) + " -a -s '-screen 0 1280x1024x24' " +
+                        shellQuoted(args.game) + " --scene " + shellQuoted(args.scene) +
+                        " --fresh --log - --screenshot " + shellQuoted(args.out) + " --frames " +
+                        std::to_string(args.frames);
   if (!timeline.empty()) command += " --input " + shellQuoted(timeline);
   std::cout << command << "\n" << std::flush;
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -303,13 +320,15 @@ int main(int argc, char** argv) {
 
   Picture pic;
   int channels = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> pixels(stbi_load(args.out.c_str(), &pic.width, &pic.height, &channels, 4),
-                                                          stbi_image_free);
+  std::unique_ptr<unsigned char, void (*)(void*)> pixels(
+      stbi_load(args.out.c_str(), &pic.width, &pic.height, &channels, 4), stbi_image_free);
   check(pixels != nullptr, "the screenshot " + args.out + " is a PNG");
   if (!pixels) return 1;
-  pic.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(pic.width) * pic.height * 4);
+  pic.rgba.assign(pixels.get(),
+                  pixels.get() + static_cast<std::size_t>(pic.width) * pic.height * 4);
   check(pic.width == kWidth && pic.height == kHeight,
-        "the picture is " + std::to_string(pic.width) + " x " + std::to_string(pic.height) + " (portrait 540 x 960)");
+        "the picture is " + std::to_string(pic.width) + " x " + std::to_string(pic.height) +
+            " (portrait 540 x 960)");
 
   bool tapped = button.empty();
   for (int i = 0; i < args.frames; ++i) {

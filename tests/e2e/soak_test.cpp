@@ -41,8 +41,10 @@ std::vector<std::string> priceKeys(const engine::World& world) {
       keys.push_back(game::keys::zonePrice(zone->_bedelTextiPlayerPrefAdi));
       keys.push_back(game::keys::zoneFullPrice(zone->_bedelTextiPlayerPrefAdi));
     }
-    if (const auto* shelf = o.getComponent<game::ReyonKontrol>()) keys.push_back(game::keys::shelfPrice(shelf->_reyonAdi));
-    if (const auto* truck = o.getComponent<game::KamyonTetikleme>()) keys.push_back(game::keys::truckPrice(truck->_kamyonNo));
+    if (const auto* shelf = o.getComponent<game::ReyonKontrol>())
+      keys.push_back(game::keys::shelfPrice(shelf->_reyonAdi));
+    if (const auto* truck = o.getComponent<game::KamyonTetikleme>())
+      keys.push_back(game::keys::truckPrice(truck->_kamyonNo));
   });
   return keys;
 }
@@ -62,7 +64,9 @@ int gapIn(const std::vector<engine::Ref<engine::Object>>& slots, std::size_t& oc
   return -1;
 }
 
-bool finite(const engine::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const engine::Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 TEST(Soak, EightGameHoursOfAutoplayKeepTheWorldSound) {
   const double seconds = fromEnv("SF_SOAK_SECONDS", 8 * 3600);
@@ -101,7 +105,8 @@ TEST(Soak, EightGameHoursOfAutoplayKeepTheWorldSound) {
     const int money = world.store().getInt(game::keys::kMoney);
     if (money < 0 || money % 10 != 0) fail("Money is " + std::to_string(money));
     for (const std::string& key : prices) {
-      if (world.store().getInt(key) < 0) fail(key + " is " + std::to_string(world.store().getInt(key)));
+      if (world.store().getInt(key) < 0)
+        fail(key + " is " + std::to_string(world.store().getInt(key)));
     }
     world.forEachObject([&](engine::Object& o) {
       if (!finite(o.position())) fail(o.name() + " is at a position that is not finite");
@@ -112,21 +117,28 @@ TEST(Soak, EightGameHoursOfAutoplayKeepTheWorldSound) {
         }
         mostCarried = std::max(mostCarried, occupied);
       };
-      if (const auto* bag = o.getComponent<game::ObjeToplamaPlayer>()) checkBag(bag->_playerStackAlanlari);
-      if (const auto* bag = o.getComponent<game::WorkerEsyaToplama>()) checkBag(bag->_clientStackAlanlari);
+      if (const auto* bag = o.getComponent<game::ObjeToplamaPlayer>())
+        checkBag(bag->_playerStackAlanlari);
+      if (const auto* bag = o.getComponent<game::WorkerEsyaToplama>())
+        checkBag(bag->_clientStackAlanlari);
     });
     const std::size_t objects = world.objectCount();
     mostObjects = std::max(mostObjects, objects);
-    if (objects > objectCap) fail(std::to_string(objects) + " objects, more than " + std::to_string(objectCap));
-    if (world.tweens().running() > objects) fail(std::to_string(world.tweens().running()) + " tweens running");
-    if (world.sequences().running() > objects) fail(std::to_string(world.sequences().running()) + " sequences running");
+    if (objects > objectCap)
+      fail(std::to_string(objects) + " objects, more than " + std::to_string(objectCap));
+    if (world.tweens().running() > objects)
+      fail(std::to_string(world.tweens().running()) + " tweens running");
+    if (world.sequences().running() > objects)
+      fail(std::to_string(world.sequences().running()) + " sequences running");
     if (failures != before) break;
   }
   EXPECT_EQ(failures, 0);
   EXPECT_GT(mostCarried, 0u);
-  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::cout << "[          ] " << world.time() << " game seconds in " << wallSeconds << " s, at most "
-            << mostObjects << " objects, at most " << mostCarried << " items in a bag, Money " << world.store().getInt(game::keys::kMoney) << "\n";
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  std::cout << "[          ] " << world.time() << " game seconds in " << wallSeconds
+            << " s, at most " << mostObjects << " objects, at most " << mostCarried
+            << " items in a bag, Money " << world.store().getInt(game::keys::kMoney) << "\n";
 
   // Whatever was moving or waiting ends with its object.
   const std::vector<engine::Object*> roots = world.roots();

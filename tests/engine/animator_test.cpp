@@ -1,8 +1,9 @@
+#include "engine/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/animator.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -37,7 +38,8 @@ TEST(Animator, AFlagSetByItsPlaceIsTheFlagOfThatName) {
   EXPECT_TRUE(animator.getBool("run"));
   EXPECT_FALSE(animator.getBool("walking"));
   // Places stay put as later flags are added.
-  for (const char* name : {"carryidle", "carryrun", "carrywalk", "pickitem"}) animator.setBool(name, true);
+  for (const char* name : {"carryidle", "carryrun", "carrywalk", "pickitem"})
+    animator.setBool(name, true);
   EXPECT_EQ(animator.flagIndex("run"), run);
   animator.setBool("run", false);
   animator.setBool(walking, true);

@@ -1,6 +1,7 @@
+#include "engine/effect.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/effect.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -10,7 +11,8 @@ namespace {
 // under the template's own parent, then activated.
 class EffectCopies : public ::testing::Test {
  protected:
-  EffectCopies() : machine(world.createObject("Machine")), puff(world.createObject("Puff", &machine)) {
+  EffectCopies()
+      : machine(world.createObject("Machine")), puff(world.createObject("Puff", &machine)) {
     puff.addComponent<Effect>().duration = 1.0f;
     puff.setActive(false);
   }

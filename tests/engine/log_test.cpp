@@ -95,7 +95,8 @@ class LogFileTest : public testing::Test {
   std::string path() const { return (dir_ / "game.log").string(); }
 
   std::size_t filesInDir() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 
   fs::path dir_;

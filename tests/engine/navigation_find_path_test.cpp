@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/volume.h"
-#include "engine/core/world.h"
 
 namespace engine {
 namespace {

@@ -1,18 +1,18 @@
+#include "engine/navigation/navigation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
-
+#include "engine/core/world.h"
 #include "engine/navigation/nav_geometry.h"
-#include "engine/navigation/navigation.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
-#include "engine/core/world.h"
 
 namespace engine {
 namespace {
@@ -321,8 +321,9 @@ TEST_F(NavigationTest, CrowdStepsAheadOfTheFramesAndWalkersMoveEveryFrameAtTheir
     float stepsPerFrame;
   };
   const std::vector<Case> cases = {
-      {0.02f, 0.04f, 0.5f},  {1.0f / 60.0f, 0.04f, 1.0f / 2.4f}, {0.02f, 0.06f, 1.0f / 3.0f},
-      {0.05f, 0.03f, 1.0f},  {0.02f, 0.0f, 1.0f},
+      {0.02f, 0.04f, 0.5f},        {1.0f / 60.0f, 0.04f, 1.0f / 2.4f},
+      {0.02f, 0.06f, 1.0f / 3.0f}, {0.05f, 0.03f, 1.0f},
+      {0.02f, 0.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "frame " << c.frame << " step " << c.crowdStep);

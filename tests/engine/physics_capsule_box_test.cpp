@@ -1,8 +1,7 @@
 // Capsule-box solid contacts in closed form, against Bullet's GJK on the same pairs.
 
-#include <gtest/gtest.h>
-
 #include <btBulletCollisionCommon.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
@@ -100,14 +99,14 @@ TEST(CapsuleBoxContact, ASegmentInsideTheBoxIsPushedOutThroughTheNearestFace) {
     btVector3 normal;  // in the box's axes
   };
   const Case cases[] = {
-      {{-0.5f, 0.2f, 0}, {0.5f, 0.2f, 0}, {0, 1, 0}},    // lying just under the top
-      {{0, -0.4f, 0}, {0, 0.4f, 0}, {0, 1, 0}},          // standing: up and down tie, up wins
-      {{1.8f, -0.1f, 0}, {1.8f, 0.1f, 0}, {1, 0, 0}},    // near the +x end
-      {{0, 0, -0.8f}, {0, 0.1f, -0.7f}, {0, 0, -1}},     // near the -z side
+      {{-0.5f, 0.2f, 0}, {0.5f, 0.2f, 0}, {0, 1, 0}},  // lying just under the top
+      {{0, -0.4f, 0}, {0, 0.4f, 0}, {0, 1, 0}},        // standing: up and down tie, up wins
+      {{1.8f, -0.1f, 0}, {1.8f, 0.1f, 0}, {1, 0, 0}},  // near the +x end
+      {{0, 0, -0.8f}, {0, 0.1f, -0.7f}, {0, 0, -1}},   // near the -z side
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "normal " << c.normal.x() << " " << c.normal.y() << " "
-                                    << c.normal.z());
+    SCOPED_TRACE(testing::Message()
+                 << "normal " << c.normal.x() << " " << c.normal.y() << " " << c.normal.z());
     const btScalar radius = 0.3f;
     const CapsuleBoxContact contact = capsuleBoxContact(box(c.from), box(c.to), radius, box, half);
     EXPECT_LT(contact.distance, -radius);

@@ -1,8 +1,7 @@
 // The closed-form trigger overlap tests against Bullet's own collision algorithms.
 
-#include <gtest/gtest.h>
-
 #include <btBulletCollisionCommon.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>

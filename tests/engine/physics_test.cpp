@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
-#include "engine/core/world.h"
 
 namespace engine {
 namespace {
@@ -296,9 +296,10 @@ TEST(TriggerRules, ObjectsPastTheLastTagStillReportWhenTheyMove) {
   listen(zone, journal);
   std::vector<Object*> items;
   for (int i = 0; i < 65540; ++i) {
-    items.push_back(&makeVolume(world, "Item" + std::to_string(i),
-                                Vec3(10.0f + static_cast<float>(i % 200), 0, static_cast<float>(i / 200)),
-                                {Shape::Sphere, Vec3(0.5f), true}));
+    items.push_back(
+        &makeVolume(world, "Item" + std::to_string(i),
+                    Vec3(10.0f + static_cast<float>(i % 200), 0, static_cast<float>(i / 200)),
+                    {Shape::Sphere, Vec3(0.5f), true}));
   }
   world.frame(kStep);
   ASSERT_TRUE(journal.empty());
@@ -316,29 +317,33 @@ TEST(RestingPairs, AnyChangeToEitherVolumeIsTestedAgain) {
     void (*apply)(Object& zone, Object& item, bool undo);
   };
   const Change changes[] = {
-      {"item moved", [](Object&, Object& item, bool undo) {
+      {"item moved",
+       [](Object&, Object& item, bool undo) {
          item.setPosition(undo ? Vec3(0.8f, 0.0f, 0.0f) : Vec3(3.0f, 0.0f, 0.0f));
        }},
-      {"zone resized", [](Object& zone, Object&, bool undo) {
+      {"zone resized",
+       [](Object& zone, Object&, bool undo) {
          zone.getComponent<Volume>()->setSize(undo ? Vec3(2.0f) : Vec3(0.2f));
        }},
-      {"zone scaled", [](Object& zone, Object&, bool undo) {
-         zone.setLocalScale(undo ? Vec3(1.0f) : Vec3(0.1f));
-       }},
-      {"item's centre shifted", [](Object&, Object& item, bool undo) {
+      {"zone scaled", [](Object& zone, Object&,
+                         bool undo) { zone.setLocalScale(undo ? Vec3(1.0f) : Vec3(0.1f)); }},
+      {"item's centre shifted",
+       [](Object&, Object& item, bool undo) {
          item.getComponent<Volume>()->setCenter(undo ? Vec3(0.0f) : Vec3(0.0f, 3.0f, 0.0f));
        }},
-      {"item made static like the zone", [](Object&, Object& item, bool undo) {
-         item.setStatic(!undo);
-       }},
-      {"both made solid", [](Object& zone, Object& item, bool undo) {
+      {"item made static like the zone",
+       [](Object&, Object& item, bool undo) { item.setStatic(!undo); }},
+      {"both made solid",
+       [](Object& zone, Object& item, bool undo) {
          zone.getComponent<Volume>()->setTrigger(undo);
          item.getComponent<Volume>()->setTrigger(undo);
        }},
-      {"item's holder moved", [](Object&, Object& item, bool undo) {
+      {"item's holder moved",
+       [](Object&, Object& item, bool undo) {
          item.parent()->setPosition(undo ? Vec3(0.0f) : Vec3(0.0f, 0.0f, 4.0f));
        }},
-      {"item turned into a sphere", [](Object&, Object& item, bool undo) {
+      {"item turned into a sphere",
+       [](Object&, Object& item, bool undo) {
          Volume& v = *item.getComponent<Volume>();
          v.setShape(undo ? Shape::Box : Shape::Sphere);
          v.setCenter(undo ? Vec3(0.0f) : Vec3(0.0f, 0.0f, 1.4f));
@@ -433,7 +438,8 @@ TEST(TriggerPairsOverTime, MatchEveryOverlapWhileAFewThingsMoveAtATime) {
     for (const Thing& a : things) {
       if (!a.listens || !a.object->getComponent<Volume>()->enabled()) continue;
       for (const Thing& b : things) {
-        if (&a == &b || (a.isStatic && b.isStatic) || !b.object->getComponent<Volume>()->enabled()) {
+        if (&a == &b || (a.isStatic && b.isStatic) ||
+            !b.object->getComponent<Volume>()->enabled()) {
           continue;
         }
         if (glm::distance(a.object->position(), b.object->position()) < a.radius + b.radius) {
@@ -554,7 +560,8 @@ TEST(StaticVolumes, FollowAScaleThatCodeGivesThemLater) {
   group.setStatic(true);
   Object& zone = makeVolume(world, "Zone", Vec3(0.0f), {Shape::Box, Vec3(2.0f), true}, &group);
   zone.setStatic(true);
-  Object& visitor = makeVolume(world, "Visitor", Vec3(0.8f, 0, 0), {Shape::Sphere, Vec3(0.2f), true});
+  Object& visitor =
+      makeVolume(world, "Visitor", Vec3(0.8f, 0, 0), {Shape::Sphere, Vec3(0.2f), true});
   Listener& seen = listen(visitor, journal);
   world.frame(kStep);
   EXPECT_EQ(seen.enters, 1);
@@ -647,15 +654,9 @@ class SwitchedOff : public ::testing::TestWithParam<SwitchOff> {
  protected:
   void set(bool on) {
     switch (GetParam()) {
-      case SwitchOff::DisableVolume:
-        item.getComponent<Volume>()->setEnabled(on);
-        break;
-      case SwitchOff::DeactivateObject:
-        item.setActive(on);
-        break;
-      case SwitchOff::DeactivateParent:
-        holder.setActive(on);
-        break;
+      case SwitchOff::DisableVolume: item.getComponent<Volume>()->setEnabled(on); break;
+      case SwitchOff::DeactivateObject: item.setActive(on); break;
+      case SwitchOff::DeactivateParent: holder.setActive(on); break;
     }
   }
 

@@ -160,7 +160,8 @@ TEST_F(LoadedScene, ReferencesInsideAPrefabPointIntoEachCopy) {
     EXPECT_EQ(p.marker.get(), at(std::string(line) + "/M0/Output").getComponent<Marker>());
   }
   Object& machine = inTemplate("Machine");
-  EXPECT_EQ(nth<Probe>(machine).marker.get(), inTemplate("Machine", "Output").getComponent<Marker>());
+  EXPECT_EQ(nth<Probe>(machine).marker.get(),
+            inTemplate("Machine", "Output").getComponent<Marker>());
 }
 
 TEST_F(LoadedScene, PrefabPathsWrittenOutsideThePrefabNameItsTemplate) {
@@ -283,7 +284,8 @@ void expectSameDump(const nlohmann::json& a, const nlohmann::json& b, const std:
     }
   } else if (a.is_array()) {
     ASSERT_EQ(a.size(), b.size()) << where;
-    for (std::size_t i = 0; i < a.size(); ++i) expectSameDump(a[i], b[i], where + "/" + std::to_string(i), angles);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      expectSameDump(a[i], b[i], where + "/" + std::to_string(i), angles);
   } else {
     EXPECT_EQ(a, b) << where;
   }
@@ -336,10 +338,12 @@ TEST(SceneFileErrors, EachFaultIsOneLineNamingThePlace) {
        "bad.json: /: number overflow parsing '1e400'"},
       {"nested too deeply", std::string(300, '[') + std::string(300, ']'),
        "bad.json: /: nested deeper than 200 levels"},
-      {"not an object", "[]", "bad.json: /: expected an object at the top of the file, found array"},
+      {"not an object", "[]",
+       "bad.json: /: expected an object at the top of the file, found array"},
       {"unknown top-level key", R"({"object": []})",
        "bad.json: /object: unknown top-level key \"object\" (one of: settings, prefabs, objects)"},
-      {"objects not a list", R"({"objects": {}})", "bad.json: /objects: expected an array of objects, found object"},
+      {"objects not a list", R"({"objects": {}})",
+       "bad.json: /objects: expected an array of objects, found object"},
       {"bad fixed step", R"({"settings": {"fixedStep": 0}})",
        "bad.json: /settings/fixedStep: expected a number of seconds above 0 and at most 1"},
       {"negative seed", R"({"settings": {"seed": -1}})",
@@ -355,7 +359,8 @@ TEST(SceneFileErrors, EachFaultIsOneLineNamingThePlace) {
       {"control characters kept on one line", R"({"objects": [{"name": "A", "x\ny": 1}]})",
        "bad.json: /objects/0/x\\x0ay: unknown object key \"x\\x0ay\" (one of: name, tag, active, "
        "static, position, rotation, scale, components, children, prefab, repeat)"},
-      {"missing name", R"({"objects": [{"tag": "x"}]})", "bad.json: /objects/0: an object needs a \"name\""},
+      {"missing name", R"({"objects": [{"tag": "x"}]})",
+       "bad.json: /objects/0: an object needs a \"name\""},
       {"name with a slash", R"({"objects": [{"name": "a/b"}]})",
        "bad.json: /objects/0/name: name \"a/b\" holds \"/\", which separates names in paths"},
       {"name kept for paths", R"({"objects": [{"name": ".."}]})",
@@ -366,13 +371,17 @@ TEST(SceneFileErrors, EachFaultIsOneLineNamingThePlace) {
        "bad.json: /objects/0/position: expected an array of 3 numbers [x, y, z], found array"},
       {"position out of range", R"({"objects": [{"name": "A", "position": [1, 2e7, 0]}]})",
        "bad.json: /objects/0/position/1: number out of range (at most 1e6 either way)"},
-      {"nested child fault", R"({"objects": [{"name": "A", "children": [{"name": "B", "scale": 2}]}]})",
-       "bad.json: /objects/0/children/0/scale: expected an array of 3 numbers [x, y, z], found number"},
+      {"nested child fault",
+       R"({"objects": [{"name": "A", "children": [{"name": "B", "scale": 2}]}]})",
+       "bad.json: /objects/0/children/0/scale: expected an array of 3 numbers [x, y, z], found "
+       "number"},
       {"component without type", R"({"objects": [{"name": "A", "components": [{"count": 1}]}]})",
        "bad.json: /objects/0/components/0: a component needs a \"type\""},
-      {"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Prob"}]}]})",
+      {"unknown component type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Prob"}]}]})",
        "bad.json: /objects/0/components/0/type: unknown component type \"Prob\""},
-      {"enabled not a flag", R"({"objects": [{"name": "A", "components": [{"type": "Marker", "enabled": 0}]}]})",
+      {"enabled not a flag",
+       R"({"objects": [{"name": "A", "components": [{"type": "Marker", "enabled": 0}]}]})",
        "bad.json: /objects/0/components/0/enabled: expected a boolean, found number"},
       {"unknown field", probeScene(R"("speeed": 1)"),
        "bad.json: /objects/0/components/0/speeed: unknown field \"speeed\""},
@@ -391,40 +400,50 @@ TEST(SceneFileErrors, EachFaultIsOneLineNamingThePlace) {
       {"vector size", probeScene(R"("uv": [1, 2, 3])"),
        "bad.json: /objects/0/components/0/uv: expected an array of 2 numbers"},
       {"unknown enum value", probeScene(R"("mood": "sleepy")"),
-       "bad.json: /objects/0/components/0/mood: unknown value \"sleepy\" (one of: calm, busy, broken)"},
+       "bad.json: /objects/0/components/0/mood: unknown value \"sleepy\" (one of: calm, busy, "
+       "broken)"},
       {"list element", probeScene(R"("numbers": [1, true])"),
        "bad.json: /objects/0/components/0/numbers/1: expected an integer, found boolean"},
       {"reference not a path", probeScene(R"("target": 3)"),
        "bad.json: /objects/0/components/0/target: expected a path string or null, found number"},
       {"dangling root", probeScene(R"("target": "/C")"),
-       "bad.json: /objects/0/components/0/target: reference \"/C\": no object \"C\" under the scene's top"},
+       "bad.json: /objects/0/components/0/target: reference \"/C\": no object \"C\" under the "
+       "scene's top"},
       {"dangling child", probeScene(R"("slots": ["/A", "/A/Slot"])"),
-       "bad.json: /objects/0/components/0/slots/1: reference \"/A/Slot\": no object \"Slot\" under \"/A\""},
+       "bad.json: /objects/0/components/0/slots/1: reference \"/A/Slot\": no object \"Slot\" under "
+       "\"/A\""},
       {"object without the component", probeScene(R"("marker": "/A")"),
-       "bad.json: /objects/0/components/0/marker: reference \"/A\": object has no Marker component"},
+       "bad.json: /objects/0/components/0/marker: reference \"/A\": object has no Marker "
+       "component"},
       {"path without a start", probeScene(R"("target": "B")"),
-       "bad.json: /objects/0/components/0/target: reference \"B\": a path starts with \"/\", \"./\", \"../\" or \"prefab:\""},
+       "bad.json: /objects/0/components/0/target: reference \"B\": a path starts with \"/\", "
+       "\"./\", \"../\" or \"prefab:\""},
       {"empty name in a path", probeScene(R"("target": "/B/")"),
        "bad.json: /objects/0/components/0/target: reference \"/B/\": empty name in path"},
       {"above the scene's top", probeScene(R"("target": "../..")"),
-       "bad.json: /objects/0/components/0/target: reference \"../..\": the scene's top has no parent"},
+       "bad.json: /objects/0/components/0/target: reference \"../..\": the scene's top has no "
+       "parent"},
       {"path to the top itself", probeScene(R"("target": "..")"),
        "bad.json: /objects/0/components/0/target: reference \"..\": names no object"},
       {"unknown prefab in a reference", probeScene(R"("target": "prefab:Shoe")"),
-       "bad.json: /objects/0/components/0/target: reference \"prefab:Shoe\": unknown prefab \"Shoe\""},
-      {"above a template", R"({"prefabs": {"P": {"components": [{"type": "Probe", "target": ".."}]}}})",
+       "bad.json: /objects/0/components/0/target: reference \"prefab:Shoe\": unknown prefab "
+       "\"Shoe\""},
+      {"above a template",
+       R"({"prefabs": {"P": {"components": [{"type": "Probe", "target": ".."}]}}})",
        "bad.json: /prefabs/P/components/0/target: reference \"..\": \"prefab:P\" has no parent"},
       {"ambiguous path",
        R"({"objects": [{"name": "A", "children": [{"name": "S"}, {"name": "S"}],
            "components": [{"type": "Probe", "target": "/A/S"}]}]})",
-       "bad.json: /objects/0/components/0/target: reference \"/A/S\": 2 objects named \"S\" under \"/A\", "
+       "bad.json: /objects/0/components/0/target: reference \"/A/S\": 2 objects named \"S\" under "
+       "\"/A\", "
        "so the path is ambiguous"},
       {"unknown prefab", R"({"objects": [{"prefab": "Shoe"}]})",
        "bad.json: /objects/0/prefab: unknown prefab \"Shoe\""},
       {"prefab cycle",
        R"({"prefabs": {"A": {"children": [{"prefab": "B"}]}, "B": {"children": [{"prefab": "A"}]}}})",
        "bad.json: /prefabs/B/children/0/prefab: prefab cycle: A -> B -> A"},
-      {"prefab that holds itself", R"({"prefabs": {"A": {"children": [{"prefab": "A", "name": "X"}]}}})",
+      {"prefab that holds itself",
+       R"({"prefabs": {"A": {"children": [{"prefab": "A", "name": "X"}]}}})",
        "bad.json: /prefabs/A/children/0/prefab: prefab cycle: A -> A"},
       {"prefab root named", R"({"prefabs": {"A": {"name": "B"}}})",
        "bad.json: /prefabs/A/name: a prefab takes its name from its key"},
@@ -441,16 +460,24 @@ TEST(SceneFileErrors, EachFaultIsOneLineNamingThePlace) {
        "bad.json: /objects/0/repeat/count: repeat: a count is an integer from 1 to 10000"},
       {"repeat too large", R"({"objects": [{"name": "S{i}", "repeat": {"count": [200, 60]}}]})",
        "bad.json: /objects/0/repeat/count: repeat: 12000 copies, more than 10000"},
-      {"repeat with four counts", R"({"objects": [{"name": "S{i}", "repeat": {"count": [1, 1, 1, 1]}}]})",
-       "bad.json: /objects/0/repeat/count: repeat: count is a positive integer or an array of 1 to 3 of them"},
-      {"repeat grid with one step", R"({"objects": [{"name": "S{i}", "repeat": {"count": [4, 3], "step": [0.6, 0, 0.6]}}]})",
-       "bad.json: /objects/0/repeat/step: repeat: step is an array of 2 vectors [x, y, z], one for each count"},
-      {"repeat unknown key", R"({"objects": [{"name": "S{i}", "repeat": {"count": 2, "name": "x"}}]})",
+      {"repeat with four counts",
+       R"({"objects": [{"name": "S{i}", "repeat": {"count": [1, 1, 1, 1]}}]})",
+       "bad.json: /objects/0/repeat/count: repeat: count is a positive integer or an array of 1 to "
+       "3 of them"},
+      {"repeat grid with one step",
+       R"({"objects": [{"name": "S{i}", "repeat": {"count": [4, 3], "step": [0.6, 0, 0.6]}}]})",
+       "bad.json: /objects/0/repeat/step: repeat: step is an array of 2 vectors [x, y, z], one for "
+       "each count"},
+      {"repeat unknown key",
+       R"({"objects": [{"name": "S{i}", "repeat": {"count": 2, "name": "x"}}]})",
        "bad.json: /objects/0/repeat/name: repeat: unknown key \"name\" (one of: count, step)"},
       {"repeat without numbering", R"({"objects": [{"name": "S", "repeat": {"count": 2}}]})",
-       "bad.json: /objects/0/name: repeat: two copies named \"S\"; number them with {i} in the name"},
-      {"repeat numbering one axis of two", R"({"objects": [{"name": "S{i1}", "repeat": {"count": [2, 2]}}]})",
-       "bad.json: /objects/0/name: repeat: two copies named \"S0\"; number them with {i} in the name"},
+       "bad.json: /objects/0/name: repeat: two copies named \"S\"; number them with {i} in the "
+       "name"},
+      {"repeat numbering one axis of two",
+       R"({"objects": [{"name": "S{i1}", "repeat": {"count": [2, 2]}}]})",
+       "bad.json: /objects/0/name: repeat: two copies named \"S0\"; number them with {i} in the "
+       "name"},
       {"repeat beyond the range",
        R"({"objects": [{"name": "S{i}", "position": [900000, 0, 0], "repeat": {"count": 3, "step": [100000, 0, 0]}}]})",
        "bad.json: /objects/0/position: the repeated position leaves the range of 1e6 either way"},
@@ -473,20 +500,22 @@ TEST(SceneFileErrors, MissingFileIsASceneError) {
     SceneFile::read(scenePath("no-such-file.json"));
     FAIL() << "read a missing file";
   } catch (const SceneError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              scenePath("no-such-file.json") + ": /: cannot open the file: No such file or directory");
+    EXPECT_EQ(std::string(e.what()), scenePath("no-such-file.json") +
+                                         ": /: cannot open the file: No such file or directory");
   }
 }
 
 TEST(SceneFileErrors, SettingsOfAServiceAreCheckedToo) {
-  const SceneFile file = SceneFile::parse(R"({"settings": {"navigation": {"agentRadius": "wide"}}})", "s.json");
+  const SceneFile file =
+      SceneFile::parse(R"({"settings": {"navigation": {"agentRadius": "wide"}}})", "s.json");
   NavLike nav;
   EXPECT_THROW(
       {
         try {
           file.readSettings("navigation", nav);
         } catch (const SceneError& e) {
-          EXPECT_STREQ(e.what(), "s.json: /settings/navigation/agentRadius: expected a number, found string");
+          EXPECT_STREQ(e.what(),
+                       "s.json: /settings/navigation/agentRadius: expected a number, found string");
           throw;
         }
       },
@@ -504,15 +533,16 @@ TEST(SceneFileLimits, ObjectsNestUpToSixtyFourLevels) {
   EXPECT_EQ(loadError(nestedObjects(64)), "(loaded)");
   std::string pointer = "/objects/0";
   for (int i = 1; i < 65; ++i) pointer += "/children/0";
-  EXPECT_EQ(loadError(nestedObjects(65)), "bad.json: " + pointer + ": objects nested more than 64 levels deep");
+  EXPECT_EQ(loadError(nestedObjects(65)),
+            "bad.json: " + pointer + ": objects nested more than 64 levels deep");
 }
 
 // Prefab P_i holds ten copies of P_(i-1): `levels` of them would make 10^levels objects.
 std::string multiplyingPrefabs(int levels, const std::string& leaf) {
   std::string prefabs = "\"P0\": " + leaf;
   for (int i = 1; i <= levels; ++i) {
-    prefabs += ", \"P" + std::to_string(i) + R"(": {"children": [{"prefab": "P)" + std::to_string(i - 1) +
-               R"(", "name": "C{i}", "repeat": {"count": 10}}]})";
+    prefabs += ", \"P" + std::to_string(i) + R"(": {"children": [{"prefab": "P)" +
+               std::to_string(i - 1) + R"(", "name": "C{i}", "repeat": {"count": 10}}]})";
   }
   return "{\"prefabs\": {" + prefabs + "}}";
 }
@@ -531,7 +561,8 @@ TEST(SceneFileLimits, PrefabsThatMultiplyStopAtTheLimits) {
 
   limits.maxComponents = 400'000;
   limits.maxFieldValues = 1'000;
-  EXPECT_EQ(loadError(multiplyingPrefabs(9, R"({"components": [{"type": "Probe", "numbers": [1, 2, 3, 4]}]})"),
+  EXPECT_EQ(loadError(multiplyingPrefabs(
+                          9, R"({"components": [{"type": "Probe", "numbers": [1, 2, 3, 4]}]})"),
                       limits),
             "bad.json: /prefabs/P0/components/0: the file sets more than 1000 field values");
 }
@@ -547,7 +578,8 @@ TEST(SceneFileLimits, PrefabChainsStopAtTheNestingLimit) {
 
 TEST(SceneFilePrefabs, AnInstanceMayHoldAnotherInstanceOfItsPrefab) {
   // Written in the scene, not in the prefab itself: finite, so no cycle.
-  const std::string text = R"({"prefabs": {"Box": {"components": [{"type": "Probe", "target": "prefab:Box"}]}},
+  const std::string text =
+      R"({"prefabs": {"Box": {"components": [{"type": "Probe", "target": "prefab:Box"}]}},
       "objects": [{"prefab": "Box", "children": [{"prefab": "Box", "name": "Inner"}]}]})";
   World world;
   SceneFile::parse(text, "nest.json").build(world, testRegistry());
@@ -575,7 +607,8 @@ TEST(SceneFilePrefabs, AreaLayoutsCopiedThreeDeepKeepTheirOwnSlots) {
   ASSERT_EQ(stack.childCount(), 12u);
   EXPECT_EQ(stack.child(5)->name(), "P012");
   EXPECT_EQ(stack.child(5)->localPosition(), Vec3(1.0f, 0.0f, 0.5f));
-  EXPECT_EQ(nth<Probe>(*world.find("Player")).slots[2].get(), world.find("HallB/Machine2/Output/Slot3"));
+  EXPECT_EQ(nth<Probe>(*world.find("Player")).slots[2].get(),
+            world.find("HallB/Machine2/Output/Slot3"));
   expectNear(world.find("HallB/Machine2")->position(), {-8, 0, 12});
 }
 

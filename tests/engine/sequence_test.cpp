@@ -1,10 +1,11 @@
+#include "engine/sequence.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/sequence.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -238,8 +239,7 @@ TEST_F(SequenceTest, SeveralOnOneComponentInterleave) {
   owner.startSequence(ticker(journal, "b", 1.5f, 2));
   EXPECT_EQ(world.sequences().running(), 2u);
   frames(200);
-  EXPECT_EQ(journal.entries,
-            (Entries{{"a", 60}, {"b", 90}, {"a", 120}, {"a", 180}, {"b", 180}}));
+  EXPECT_EQ(journal.entries, (Entries{{"a", 60}, {"b", 90}, {"a", 120}, {"a", 180}, {"b", 180}}));
 }
 
 TEST_F(SequenceTest, StopAllEndsOnlyThatComponentsSequences) {

@@ -33,11 +33,12 @@ class StoreObserverTest : public testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   void listen(engine::Store& store) {
-    store.setCommitObserver([this](Stage stage, const std::vector<const engine::Store::Entry*>& changes) {
-      Heard h{stage, {}};
-      for (const engine::Store::Entry* e : changes) h.changes[e->first] = e->second;
-      heard.push_back(h);
-    });
+    store.setCommitObserver(
+        [this](Stage stage, const std::vector<const engine::Store::Entry*>& changes) {
+          Heard h{stage, {}};
+          for (const engine::Store::Entry* e : changes) h.changes[e->first] = e->second;
+          heard.push_back(h);
+        });
   }
 
   fs::path dir;

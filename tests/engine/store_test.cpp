@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,8 +60,8 @@ class StoreFileTest : public testing::Test {
     for (char& c : name) {
       if (c == '/') c = '-';
     }
-    dir_ = fs::temp_directory_path() /
-           ("sf-store-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    dir_ = fs::temp_directory_path() / ("sf-store-" + name + "-" + std::to_string(::getpid()) +
+                                        "-" + std::to_string(counter++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -214,7 +214,8 @@ TEST_F(StoreFileTest, ManyWritesBetweenCommitsKeepTheLastValue) {
   }
   Store reopened(savePath().string());
   EXPECT_EQ(reopened.getInt("Money"), 4999);
-  for (int s = 0; s < 7; ++s) EXPECT_EQ(reopened.getInt("slot" + std::to_string(s)), 4999 - (4999 - s) % 7);
+  for (int s = 0; s < 7; ++s)
+    EXPECT_EQ(reopened.getInt("slot" + std::to_string(s)), 4999 - (4999 - s) % 7);
 }
 
 TEST_F(StoreFileTest, MissingFoldersAreCreated) {
@@ -261,12 +262,15 @@ const BrokenSave kBrokenSaves[] = {
     {"ShortText", [](const fs::path& path) { writeBytes(path, "Money=10\n"); }},
     {"OtherSchema",
      [](const fs::path& path) {
-       execSql(path, "CREATE TABLE players(name TEXT, score REAL); INSERT INTO players VALUES('a', 1.5);");
+       execSql(
+           path,
+           "CREATE TABLE players(name TEXT, score REAL); INSERT INTO players VALUES('a', 1.5);");
      }},
     {"OurMarkOtherTable",
      [](const fs::path& path) {
        writeHealthySave(path, 3);
-       execSql(path, "DROP TABLE progress; CREATE TABLE progress(id INTEGER PRIMARY KEY, key TEXT);");
+       execSql(path,
+               "DROP TABLE progress; CREATE TABLE progress(id INTEGER PRIMARY KEY, key TEXT);");
      }},
     {"OurMarkTableWithoutKey",
      [](const fs::path& path) {
@@ -304,7 +308,9 @@ TEST_P(StoreBrokenSaveTest, IsKeptAsideAndAFreshSaveStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, StoreBrokenSaveTest, testing::ValuesIn(kBrokenSaves),
-                         [](const testing::TestParamInfo<BrokenSave>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<BrokenSave>& param) {
+                           return param.param.name;
+                         });
 
 TEST_F(StoreFileTest, KeptAsideSavesAreNeverReplaced) {
   const std::string path = savePath().string();

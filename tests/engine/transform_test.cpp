@@ -24,8 +24,8 @@ TEST(Euler, PositiveTurnAboutYTakesForwardTowardRight) {
 
 TEST(Euler, AppliesZThenXThenY) {
   const Vec3 e{20, 45, -135};
-  const Quat expected = quatFromEuler({0, 45, 0}) * quatFromEuler({20, 0, 0}) *
-                        quatFromEuler({0, 0, -135});
+  const Quat expected =
+      quatFromEuler({0, 45, 0}) * quatFromEuler({20, 0, 0}) * quatFromEuler({0, 0, -135});
   EXPECT_LT(angleBetween(quatFromEuler(e), expected), 1e-3f);
 }
 

@@ -28,7 +28,9 @@ bool meets(const Box& a, const Box& b) {
 // What the grid found for one query, by the index of the box each visit stands for.
 std::vector<int> found(TriggerGrid& grid, const Box& q, std::vector<int>& tags) {
   std::vector<int> seen;
-  grid.query(q.lo, q.hi, [&](void* data) { seen.push_back(static_cast<int>(static_cast<int*>(data) - tags.data())); });
+  grid.query(q.lo, q.hi, [&](void* data) {
+    seen.push_back(static_cast<int>(static_cast<int*>(data) - tags.data()));
+  });
   std::sort(seen.begin(), seen.end());
   return seen;
 }

@@ -1,3 +1,5 @@
+#include "engine/tween.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/tween.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -148,10 +149,11 @@ TEST_F(TweenTest, JumpGoesStraightInXZWhileYRidesItsArcs) {
   };
   // From (0, 0, 0) to (4, 1, 8) over 1 s: y = s + power * 4f(1 - f), f = frac(s * jumps).
   const std::vector<JumpCase> cases = {
-      {"one arc", 2.0f, 1,
+      {"one arc",
+       2.0f,
+       1,
        {{15, {1, 0.25f + 0.75f * 2, 2}}, {30, {2, 0.5f + 2, 4}}, {45, {3, 0.75f + 0.75f * 2, 6}}}},
-      {"two arcs", 1.0f, 2,
-       {{15, {1, 0.25f + 1, 2}}, {30, {2, 0.5f, 4}}, {45, {3, 0.75f + 1, 6}}}},
+      {"two arcs", 1.0f, 2, {{15, {1, 0.25f + 1, 2}}, {30, {2, 0.5f, 4}}, {45, {3, 0.75f + 1, 6}}}},
       {"no arcs", 3.0f, 0, {{30, {2, 0.5f, 4}}}},
   };
   for (const JumpCase& c : cases) {
@@ -299,7 +301,9 @@ TEST_F(TweenTest, KillsAnywhereInAnObjectsTweensLeaveTheOthersRunning) {
     std::vector<Tween> started;
     std::vector<int> completed;
     for (int i = 0; i < 4; ++i) {
-      started.push_back(w.tweens().localMove(box, Vec3(0, 0, static_cast<float>(i + 1)), 0.1f * static_cast<float>(i + 1))
+      started.push_back(w.tweens()
+                            .localMove(box, Vec3(0, 0, static_cast<float>(i + 1)),
+                                       0.1f * static_cast<float>(i + 1))
                             .onComplete([&completed, i] { completed.push_back(i); }));
     }
     bool otherDone = false;
@@ -357,7 +361,7 @@ TEST(TweenWorld, ObjectsMadeAfterOneThatTweenedFromItsOnDestroyTweenAsUsual) {
 // Turning to the angles asked for just before is answered from memory: each rotation must
 // still be the one for its own angles, to the bit.
 TEST_F(TweenTest, RotatesEndAtTheRotationOfTheirOwnAnglesToTheBit) {
-  const std::vector<Vec3> targets = {Vec3(0.0f), Vec3(0.0f), Vec3(0, 90, 0), Vec3(-0.0f, 0, 0),
+  const std::vector<Vec3> targets = {Vec3(0.0f), Vec3(0.0f),     Vec3(0, 90, 0), Vec3(-0.0f, 0, 0),
                                      Vec3(0.0f), Vec3(0, 90, 0), Vec3(0, 90, 0), Vec3(10, -20, 30)};
   Object& turned = world.createObject("turned");
   Object& reference = world.createObject("reference");

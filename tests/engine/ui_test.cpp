@@ -5,12 +5,12 @@
 
 #include "engine/camera.h"
 #include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 
 namespace engine {
 namespace {
@@ -98,9 +98,9 @@ TEST_F(ButtonBinding, ClickThatFitsNothingReturnsFalseAndLogsOneLine) {
     const char* operation;
     const char* said;
   };
-  for (const Case& c : {Case{"Door", "Knock", "Door on House has no operation Knock"},
-                        Case{"Window", "Open", "House has no Window"},
-                        Case{"", "Open", "House has no"}}) {
+  for (const Case& c :
+       {Case{"Door", "Knock", "Door on House has no operation Knock"},
+        Case{"Window", "Open", "House has no Window"}, Case{"", "Open", "House has no"}}) {
     SCOPED_TRACE(std::string(c.component) + "." + c.operation);
     world.log().clearMemory();
     button.component = c.component;
@@ -438,8 +438,7 @@ TEST(Canvas, TheReferenceScreenFitsWholeAndCentredInAnyWindow) {
     Vec2 offset;
   };
   for (const Case& c : {Case{1080, 1920, 1, {0, 0}}, Case{540, 960, 0.5f, {0, 0}},
-                        Case{1920, 1080, 0.5625f, {656.25f, 0}},
-                        Case{1080, 2340, 1, {0, 210}}}) {
+                        Case{1920, 1080, 0.5625f, {656.25f, 0}}, Case{1080, 2340, 1, {0, 210}}}) {
     const ScreenFit fit = canvas.fit(c.w, c.h);
     EXPECT_FLOAT_EQ(fit.scale, c.scale);
     expectNear(fit.offset, c.offset);

@@ -1,3 +1,5 @@
+#include "engine/core/world.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,8 +7,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/core/world.h"
 
 namespace engine {
 namespace {
@@ -99,7 +99,8 @@ std::vector<Component*> addNumbered(Object& o, std::integer_sequence<int, N...>)
 }
 
 template <int... N>
-int numberedFound(const Object& o, const std::vector<Component*>& added, std::integer_sequence<int, N...>) {
+int numberedFound(const Object& o, const std::vector<Component*>& added,
+                  std::integer_sequence<int, N...>) {
   return ((o.getComponent<Numbered<N>>() == added[N] ? 1 : 0) + ...);
 }
 
@@ -119,7 +120,7 @@ TEST(Lifecycle, CreateThenStartBeforeTheFirstTickInCreationOrder) {
   }
   for (Object* o : world.roots()) world.awaken(*o);
   world.frame(0.02f);
-  const std::vector<std::string> expected{"a:create", "b:create",  "a:start",  "b:start",
+  const std::vector<std::string> expected{"a:create",  "b:create",  "a:start", "b:start",
                                           "a:physics", "b:physics", "a:frame", "b:frame"};
   EXPECT_EQ(journal, expected);
 }
@@ -188,7 +189,9 @@ TEST(Lifecycle, WaitingComponentsStartWhenWokenAmongNewcomers) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "waiting:start"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "second:start"), 1);
     // In the order they were added.
-    const auto at = [&](const char* line) { return std::find(journal.begin(), journal.end(), line); };
+    const auto at = [&](const char* line) {
+      return std::find(journal.begin(), journal.end(), line);
+    };
     EXPECT_LT(at("waiting:start"), at("second:start"));
   }
 }
@@ -337,21 +340,24 @@ TEST(Loop, ComponentsSwitchedOnTickWhereTheWalkReachesThem) {
          w.frame(0.02f);
          c[0]->action = [&o] { o[2]->setActive(true); };
        },
-       {"a", "b", "c"}, {"a", "b", "c"}},
+       {"a", "b", "c"},
+       {"a", "b", "c"}},
       {"an earlier tick enables a disabled one",
        [](World& w, auto&, auto& c) {
          c[2]->setEnabled(false);
          w.frame(0.02f);
          c[0]->action = [&c] { c[2]->setEnabled(true); };
        },
-       {"a", "b", "c"}, {"a", "b", "c"}},
+       {"a", "b", "c"},
+       {"a", "b", "c"}},
       {"a later tick enables an earlier one",
        [](World& w, auto&, auto& c) {
          c[0]->setEnabled(false);
          w.frame(0.02f);
          c[2]->action = [&c] { c[0]->setEnabled(true); };
        },
-       {"b", "c"}, {"a", "b", "c"}},
+       {"b", "c"},
+       {"a", "b", "c"}},
       {"a tick shows one ahead and hides the next",
        [](World& w, auto& o, auto& c) {
          o[1]->setActive(false);
@@ -361,10 +367,12 @@ TEST(Loop, ComponentsSwitchedOnTickWhereTheWalkReachesThem) {
            o[2]->setActive(false);
          };
        },
-       {"a", "b"}, {"a", "b"}},
+       {"a", "b"},
+       {"a", "b"}},
       {"a tick disables one ahead",
        [](World&, auto&, auto& c) { c[0]->action = [&c] { c[1]->setEnabled(false); }; },
-       {"a", "c"}, {"a", "c"}},
+       {"a", "c"},
+       {"a", "c"}},
       {"the parent of a hidden one is shown again between frames",
        [](World& w, auto& o, auto&) {
          Object& parent = w.createObject("parent");
@@ -374,7 +382,8 @@ TEST(Loop, ComponentsSwitchedOnTickWhereTheWalkReachesThem) {
          w.frame(0.02f);
          parent.setActive(true);
        },
-       {"a", "b", "c"}, {"a", "b", "c"}},
+       {"a", "b", "c"},
+       {"a", "b", "c"}},
       {"one asleep is destroyed and the others keep ticking",
        [](World& w, auto& o, auto&) {
          o[1]->setActive(false);
@@ -385,7 +394,8 @@ TEST(Loop, ComponentsSwitchedOnTickWhereTheWalkReachesThem) {
          w.frame(0.02f);
          o[0]->setActive(true);
        },
-       {"a", "c"}, {"a", "c"}},
+       {"a", "c"},
+       {"a", "c"}},
       {"a newcomer made by a tick starts and ticks from the next frame",
        [](World& w, auto&, auto& c) {
          c[1]->action = [&w, &c] {
@@ -395,7 +405,8 @@ TEST(Loop, ComponentsSwitchedOnTickWhereTheWalkReachesThem) {
            d.journal = c[1]->journal;
          };
        },
-       {"a", "b", "c"}, {"a", "b", "c", "d"}},
+       {"a", "b", "c"},
+       {"a", "b", "c", "d"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -431,11 +442,11 @@ TEST(Loop, FixedStepsFollowTheAccumulatedTime) {
   world.frame(0.05f);
   EXPECT_EQ(physicsTicks(), 52);  // 1.05 s in all hold 52 steps
   journal.clear();
-  world.frame(10.0f);             // a huge frame is capped
+  world.frame(10.0f);  // a huge frame is capped
   EXPECT_EQ(physicsTicks(), 8);
   journal.clear();
   world.frame(0.02f);
-  EXPECT_EQ(physicsTicks(), 1);   // and the backlog is dropped
+  EXPECT_EQ(physicsTicks(), 1);  // and the backlog is dropped
 }
 
 TEST(Loop, DeltaTimeIsThePhysicsStepInsideFixedSteps) {
@@ -499,7 +510,8 @@ TEST(Lookup, FindsWhatDynamicCastFindsTheFirstTimeAndEveryTimeAfter) {
   const std::vector<Component*> numbered = addNumbered(many, kNumbers);
   Object& marked = world.createObject("marked");
   MarkedQuiet& markedQuiet = marked.addComponent<MarkedQuiet>();
-  ASSERT_NE(static_cast<void*>(&markedQuiet), static_cast<void*>(static_cast<Component*>(&markedQuiet)));
+  ASSERT_NE(static_cast<void*>(&markedQuiet),
+            static_cast<void*>(static_cast<Component*>(&markedQuiet)));
   Object& pair = world.createObject("pair");
   Quiet& quiet = pair.addComponent<Quiet>();
   LouderQuiet& louder = pair.addComponent<LouderQuiet>();
@@ -789,10 +801,13 @@ TEST(Tree, HierarchyVersionMovesWithEveryChangeOfTheTreeAndNothingElse) {
   };
   const std::vector<Case> cases = {
       {"create a root", true, [](World& w, Object&, Object&, Object&) { w.createObject("n"); }},
-      {"create a child", true, [](World& w, Object& a, Object&, Object&) { w.createObject("n", &a); }},
+      {"create a child", true,
+       [](World& w, Object& a, Object&, Object&) { w.createObject("n", &a); }},
       {"copy", true, [](World& w, Object& a, Object&, Object&) { w.instantiate(a, nullptr); }},
-      {"re-parent keeping the world", true, [](World&, Object&, Object& b, Object& c) { c.setParent(&b, true); }},
-      {"re-parent keeping the local", true, [](World&, Object&, Object& b, Object& c) { c.setParent(&b, false); }},
+      {"re-parent keeping the world", true,
+       [](World&, Object&, Object& b, Object& c) { c.setParent(&b, true); }},
+      {"re-parent keeping the local", true,
+       [](World&, Object&, Object& b, Object& c) { c.setParent(&b, false); }},
       {"make a root", true, [](World&, Object&, Object&, Object& c) { c.setParent(nullptr); }},
       {"sibling order", true, [](World&, Object&, Object& b, Object&) { b.setSiblingIndex(5); }},
       {"mark a template", true, [](World& w, Object&, Object&, Object& c) { w.markTemplate(c); }},
@@ -802,7 +817,8 @@ TEST(Tree, HierarchyVersionMovesWithEveryChangeOfTheTreeAndNothingElse) {
          w.frame(0.02f);
        }},
       {"same parent again", false, [](World&, Object& a, Object& b, Object&) { b.setParent(&a); }},
-      {"parent under a descendant", false, [](World&, Object& a, Object& b, Object&) { a.setParent(&b); }},
+      {"parent under a descendant", false,
+       [](World&, Object& a, Object& b, Object&) { a.setParent(&b); }},
       {"move, turn and scale", false,
        [](World&, Object&, Object& b, Object&) {
          b.setPosition({1, 2, 3});
@@ -820,7 +836,8 @@ TEST(Tree, HierarchyVersionMovesWithEveryChangeOfTheTreeAndNothingElse) {
          a.addComponent<Quiet>();
          w.frame(0.02f);
        }},
-      {"destroy asked, frame not over", false, [](World& w, Object&, Object&, Object& c) { w.destroy(c); }},
+      {"destroy asked, frame not over", false,
+       [](World& w, Object&, Object&, Object& c) { w.destroy(c); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/physics/transform_chain.h"
 #include "engine/core/world.h"
+#include "engine/physics/transform_chain.h"
 
 namespace engine {
 namespace {
@@ -62,9 +62,9 @@ bool near(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, s
 ::testing::AssertionResult nearVec(const Vec3& got, const Vec3& want) {
   for (int i = 0; i < 3; ++i) {
     if (!near(got[i], want[i])) {
-      return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z
-                                           << ") want (" << want.x << ", " << want.y << ", "
-                                           << want.z << ")";
+      return ::testing::AssertionFailure()
+             << "got (" << got.x << ", " << got.y << ", " << got.z << ") want (" << want.x << ", "
+             << want.y << ", " << want.z << ")";
     }
   }
   return ::testing::AssertionSuccess();
@@ -73,9 +73,9 @@ bool near(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, s
 ::testing::AssertionResult nearQuat(const Quat& got, const Quat& want) {
   for (int i = 0; i < 4; ++i) {
     if (!near(got[i], want[i])) {
-      return ::testing::AssertionFailure() << "got (" << got.w << ", " << got.x << ", " << got.y
-                                           << ", " << got.z << ") want (" << want.w << ", "
-                                           << want.x << ", " << want.y << ", " << want.z << ")";
+      return ::testing::AssertionFailure()
+             << "got (" << got.w << ", " << got.x << ", " << got.y << ", " << got.z << ") want ("
+             << want.w << ", " << want.x << ", " << want.y << ", " << want.z << ")";
     }
   }
   return ::testing::AssertionSuccess();
@@ -85,8 +85,8 @@ bool near(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, s
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
       if (!near(got[c][r], want[c][r])) {
-        return ::testing::AssertionFailure() << "element [" << c << "][" << r << "] got "
-                                             << got[c][r] << " want " << want[c][r];
+        return ::testing::AssertionFailure()
+               << "element [" << c << "][" << r << "] got " << got[c][r] << " want " << want[c][r];
       }
     }
   }
@@ -112,13 +112,9 @@ const Query kFirstQueries[] = {
     [](const Object& o) { EXPECT_TRUE(nearQuat(o.rotation(), walkRotation(o))); },
     [](const Object& o) { EXPECT_TRUE(nearVec(o.lossyScale(), walkScale(o))); },
     [](const Object& o) { EXPECT_TRUE(nearMat(o.localToWorld(), walkMatrix(o))); },
-    [](const Object& o) {
-      EXPECT_TRUE(nearMat(o.worldToLocal(), glm::inverse(walkMatrix(o))));
-    },
+    [](const Object& o) { EXPECT_TRUE(nearMat(o.worldToLocal(), glm::inverse(walkMatrix(o)))); },
     [](const Object& o) { EXPECT_TRUE(nearVec(o.up(), walkRotation(o) * Vec3(0, 1, 0))); },
-    [](const Object& o) {
-      EXPECT_TRUE(nearVec(o.eulerAngles(), eulerFromQuat(walkRotation(o))));
-    },
+    [](const Object& o) { EXPECT_TRUE(nearVec(o.eulerAngles(), eulerFromQuat(walkRotation(o)))); },
     [](const Object& o) { (void)o.worldVersion(); },
 };
 
@@ -325,44 +321,73 @@ struct VersionCase {
 
 TEST(WorldVersion, MovesForTheChangedSubtreeOnly) {
   const VersionCase cases[] = {
-      {"root moved", [](Scene& s) { s.root.setLocalPosition({0, 0, 0}); },
+      {"root moved",
+       [](Scene& s) {
+         s.root.setLocalPosition({0, 0, 0});
+       },
        {"root", "mid", "leaf", "sibling"}},
-      {"root moved by its world position", [](Scene& s) { s.root.setPosition({7, 7, 7}); },
+      {"root moved by its world position",
+       [](Scene& s) {
+         s.root.setPosition({7, 7, 7});
+       },
        {"root", "mid", "leaf", "sibling"}},
-      {"middle turned", [](Scene& s) { s.mid.setLocalEulerAngles({0, 10, 0}); }, {"mid", "leaf"}},
-      {"middle turned in world axes", [](Scene& s) { s.mid.setEulerAngles({0, 10, 0}); },
+      {"middle turned",
+       [](Scene& s) {
+         s.mid.setLocalEulerAngles({0, 10, 0});
+       },
        {"mid", "leaf"}},
-      {"leaf scaled", [](Scene& s) { s.leaf.setLocalScale({2, 2, 2}); }, {"leaf"}},
-      {"unrelated root moved", [](Scene& s) { s.other.translate({1, 0, 0}); }, {"other"}},
+      {"middle turned in world axes",
+       [](Scene& s) {
+         s.mid.setEulerAngles({0, 10, 0});
+       },
+       {"mid", "leaf"}},
+      {"leaf scaled",
+       [](Scene& s) {
+         s.leaf.setLocalScale({2, 2, 2});
+       },
+       {"leaf"}},
+      {"unrelated root moved",
+       [](Scene& s) {
+         s.other.translate({1, 0, 0});
+       },
+       {"other"}},
       {"middle re-parented keeping its world transform",
-       [](Scene& s) { s.mid.setParent(&s.other, true); }, {"mid", "leaf"}},
+       [](Scene& s) { s.mid.setParent(&s.other, true); },
+       {"mid", "leaf"}},
       {"middle re-parented keeping its locals",
-       [](Scene& s) { s.mid.setParent(&s.other, false); }, {"mid", "leaf"}},
+       [](Scene& s) { s.mid.setParent(&s.other, false); },
+       {"mid", "leaf"}},
       {"leaf made a root", [](Scene& s) { s.leaf.setParent(nullptr); }, {"leaf"}},
       // Nothing changes below.
-      {"same local position", [](Scene& s) { s.root.setLocalPosition(s.root.localPosition()); },
+      {"same local position",
+       [](Scene& s) { s.root.setLocalPosition(s.root.localPosition()); },
        {}},
-      {"same local rotation", [](Scene& s) { s.mid.setLocalRotation(s.mid.localRotation()); },
-       {}},
+      {"same local rotation", [](Scene& s) { s.mid.setLocalRotation(s.mid.localRotation()); }, {}},
       {"same local scale", [](Scene& s) { s.mid.setLocalScale(s.mid.localScale()); }, {}},
-      {"same world position of a root", [](Scene& s) { s.root.setPosition(s.root.position()); },
+      {"same world position of a root",
+       [](Scene& s) { s.root.setPosition(s.root.position()); },
        {}},
       {"same parent again", [](Scene& s) { s.leaf.setParent(&s.mid, false); }, {}},
       {"parenting under a descendant, which is ignored",
-       [](Scene& s) { s.root.setParent(&s.leaf); }, {}},
+       [](Scene& s) { s.root.setParent(&s.leaf); },
+       {}},
       {"sibling order", [](Scene& s) { s.sibling.setSiblingIndex(0); }, {}},
       {"deactivation", [](Scene& s) { s.root.setActive(false); }, {}},
-      {"tag and name", [](Scene& s) {
+      {"tag and name",
+       [](Scene& s) {
          s.mid.setTag("Other");
          s.mid.setName("renamed");
-       }, {}},
+       },
+       {}},
   };
   for (const VersionCase& c : cases) {
     Scene s;
     s.readAll();
     std::map<const Object*, std::uint32_t> noted;
-    const std::map<std::string, Object*> byName = {{"root", &s.root}, {"mid", &s.mid},
-                                                   {"leaf", &s.leaf}, {"sibling", &s.sibling},
+    const std::map<std::string, Object*> byName = {{"root", &s.root},
+                                                   {"mid", &s.mid},
+                                                   {"leaf", &s.leaf},
+                                                   {"sibling", &s.sibling},
                                                    {"other", &s.other}};
     for (const auto& [name, o] : byName) noted[o] = o->worldVersion();
     c.change(s);
@@ -560,7 +585,10 @@ class RandomHierarchy {
         {2, [&](Object& o) { o.setLocalScale(scale()); }},
         {2, [&](Object& o) { o.setPosition(point()); }},
         {2, [&](Object& o) { o.setRotation(turn()); }},
-        {1, [&](Object& o) { o.translate(point() * 0.1f, pick(2) != 0 ? Space::Self : Space::World); }},
+        {1,
+         [&](Object& o) {
+           o.translate(point() * 0.1f, pick(2) != 0 ? Space::Self : Space::World);
+         }},
         {2, [&](Object& o) { reparent(o); }},
         {1, [&](Object& o) { o.setSiblingIndex(pick(4)); }},
         {1, [&](Object& o) { o.setActive(!o.activeSelf()); }},
@@ -666,8 +694,9 @@ TEST(TransformPointBits, PlainLevelsGiveTheFormulasBitsForEveryPoint) {
       {"almost plain", Vec3(0), Quat(1, 1e-8f, 0, 0), Vec3(1, 1, 1.0000001f)},
   };
   const Vec3 points[] = {
-      Vec3(0), Vec3(-0.0f), Vec3(-0.0f, 0, 0), Vec3(1, -0.0f, 2), Vec3(0.3f, -1.25f, 2),
-      Vec3(1e30f, -1e-30f, 7), Vec3(inf, 0, 1), Vec3(-inf, -0.0f, 0), Vec3(nan, 1, 0),
+      Vec3(0),           Vec3(-0.0f),           Vec3(-0.0f, 0, 0),
+      Vec3(1, -0.0f, 2), Vec3(0.3f, -1.25f, 2), Vec3(1e30f, -1e-30f, 7),
+      Vec3(inf, 0, 1),   Vec3(-inf, -0.0f, 0),  Vec3(nan, 1, 0),
   };
   // Each level is reached through another one set before it (the walks go by what the
   // object noted of its last rotation and scale), and copied (copies note it as well).

@@ -38,7 +38,8 @@ class FrameBuilderTest : public ::testing::Test {
     camera = &eye.addComponent<engine::Camera>();
   }
 
-  engine::Renderer& shape(RenderShape s, const Vec3& at, Object* parent = nullptr, const Vec3& size = Vec3(1)) {
+  engine::Renderer& shape(RenderShape s, const Vec3& at, Object* parent = nullptr,
+                          const Vec3& size = Vec3(1)) {
     Object& o = world.createObject("Shape", parent);
     o.setLocalPosition(at);
     auto& r = o.addComponent<engine::Renderer>();
@@ -76,15 +77,15 @@ TEST_F(FrameBuilderTest, ActiveShapesAreBatchedByShapeAndByOpacity) {
   for (int i = 0; i < 3; ++i) shape(RenderShape::Sphere, Vec3(i, 0.5f, 2));
   for (int i = 0; i < 2; ++i) shape(RenderShape::Capsule, Vec3(i, 1, 4));
   shape(RenderShape::Box, Vec3(0, 0.5f, 6)).color.w = 0.5f;
-  shape(RenderShape::Box, Vec3(1, 0.5f, 6)).color.w = 0.0f;                // invisible
-  shape(RenderShape::Box, Vec3(2, 0.5f, 6)).setEnabled(false);             // switched off
-  shape(RenderShape::Box, Vec3(3, 0.5f, 6)).object().setActive(false);     // inactive
+  shape(RenderShape::Box, Vec3(1, 0.5f, 6)).color.w = 0.0f;             // invisible
+  shape(RenderShape::Box, Vec3(2, 0.5f, 6)).setEnabled(false);          // switched off
+  shape(RenderShape::Box, Vec3(3, 0.5f, 6)).object().setActive(false);  // inactive
   Object& hiddenParent = world.createObject("Hidden");
   shape(RenderShape::Sphere, Vec3(0), &hiddenParent);
-  hiddenParent.setActive(false);                                           // inactive parent
+  hiddenParent.setActive(false);  // inactive parent
   Object& prefab = world.createObject("Prefab");
   shape(RenderShape::Box, Vec3(0), &prefab);
-  world.markTemplate(prefab);                                              // a template
+  world.markTemplate(prefab);  // a template
 
   const FrameData& f = build();
   ASSERT_TRUE(f.hasCamera);
@@ -107,12 +108,14 @@ TEST_F(FrameBuilderTest, AnInstanceCarriesTheWorldTransformTimesTheSize) {
   const ShapeInstance& inst = build().opaque[shapeIndex(RenderShape::Box)].at(0);
   const engine::Mat4 expected = glm::scale(r.object().localToWorld(), r.size);
   for (int c = 0; c < 4; ++c) {
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(inst.model[c][k], expected[c][k], 1e-4f) << c << "," << k;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(inst.model[c][k], expected[c][k], 1e-4f) << c << "," << k;
   }
   EXPECT_EQ(inst.color, r.color);
   // Normals stay perpendicular to the surface under the non-uniform scale: the top face's
   // normal against the top face's edges.
-  const glm::mat3 normals(Vec3(inst.normalMatrix[0]), Vec3(inst.normalMatrix[1]), Vec3(inst.normalMatrix[2]));
+  const glm::mat3 normals(Vec3(inst.normalMatrix[0]), Vec3(inst.normalMatrix[1]),
+                          Vec3(inst.normalMatrix[2]));
   const Vec3 n = normals * Vec3(0, 1, 0);
   EXPECT_NEAR(glm::dot(n, Vec3(inst.model * Vec4(1, 0, 0, 0))), 0.0f, 1e-4f);
   EXPECT_NEAR(glm::dot(n, Vec3(inst.model * Vec4(0, 0, 1, 0))), 0.0f, 1e-4f);
@@ -122,7 +125,8 @@ TEST_F(FrameBuilderTest, AnInstanceCarriesTheWorldTransformTimesTheSize) {
 TEST_F(FrameBuilderTest, FlatShapesKeepANormalThoughTheirSizeHasAZero) {
   shape(RenderShape::Plane, Vec3(0), nullptr, Vec3(10, 0, 10));
   const ShapeInstance& inst = build().opaque[shapeIndex(RenderShape::Plane)].at(0);
-  const glm::mat3 normals(Vec3(inst.normalMatrix[0]), Vec3(inst.normalMatrix[1]), Vec3(inst.normalMatrix[2]));
+  const glm::mat3 normals(Vec3(inst.normalMatrix[0]), Vec3(inst.normalMatrix[1]),
+                          Vec3(inst.normalMatrix[2]));
   EXPECT_GT(glm::normalize(normals * Vec3(0, 1, 0)).y, 0.999f);
 }
 
@@ -152,13 +156,15 @@ TEST(ProceduralTexture, NamesPickPatternsWhateverTheirCase) {
   };
   for (const auto& [name, layer] : cases) EXPECT_EQ(textureLayer(name), layer) << name;
   for (int p = 0; p < kTexturePatternCount; ++p) {
-    EXPECT_EQ(texturePixels(static_cast<TexturePattern>(p)).size(), std::size_t{kTextureSize * kTextureSize * 4});
+    EXPECT_EQ(texturePixels(static_cast<TexturePattern>(p)).size(),
+              std::size_t{kTextureSize * kTextureSize * 4});
   }
 }
 
 TEST_F(FrameBuilderTest, ACapsuleKnowsHowMuchOfItsHeightIsRoundEnds) {
   shape(RenderShape::Capsule, Vec3(0, 0.9f, 0), nullptr, Vec3(0.7f, 1.8f, 0.7f));
-  shape(RenderShape::Capsule, Vec3(2, 0.9f, 0), nullptr, Vec3(2, 1, 2));  // wider than tall: a sphere
+  shape(RenderShape::Capsule, Vec3(2, 0.9f, 0), nullptr,
+        Vec3(2, 1, 2));  // wider than tall: a sphere
   const auto& capsules = build().opaque[shapeIndex(RenderShape::Capsule)];
   EXPECT_NEAR(capsules[0].params.x, 0.7f / 1.8f, 1e-5f);
   EXPECT_EQ(capsules[1].params.x, 1.0f);

@@ -108,7 +108,8 @@ TEST_P(GlRendererTest, TheFloorShowsItsLitColourAndTheSkyTheCameraBackground) {
   const Vec4 floor(0.42f, 0.58f, 0.55f, 1);
   shape(RenderShape::Box, Vec3(0, -0.1f, 0), Vec3(4, 0.2f, 4), floor);
   const Image image = draw();
-  expectColour(pixel(image, kWidth / 2, kHeight / 2), lighting.shade(floor, Vec3(0, 1, 0)), "floor");
+  expectColour(pixel(image, kWidth / 2, kHeight / 2), lighting.shade(floor, Vec3(0, 1, 0)),
+               "floor");
   expectColour(pixel(image, 1, 1), Vec3(0, 0, 1), "background");
 }
 
@@ -118,7 +119,8 @@ TEST_P(GlRendererTest, ABoxSeenFromAboveShowsItsTopFaceNotItsInside) {
   shape(RenderShape::Box, Vec3(0, 0.5f, 0), Vec3(2), red);
   const Image image = draw();
   // With the faces culled the wrong way the far, downward face would show.
-  expectColour(pixel(image, kWidth / 2, kHeight / 2), lighting.shade(red, Vec3(0, 1, 0)), "top face");
+  expectColour(pixel(image, kWidth / 2, kHeight / 2), lighting.shade(red, Vec3(0, 1, 0)),
+               "top face");
 }
 
 TEST_P(GlRendererTest, TheScreenUiLandsWhereTheCanvasFitPutsIt) {
@@ -132,7 +134,8 @@ TEST_P(GlRendererTest, TheScreenUiLandsWhereTheCanvasFitPutsIt) {
   panel.color = Vec4(1, 0, 0, 1);
   const Image image = draw();
   const engine::Vec2 inBar = referenceToWindow(engine::Vec2(540, 100));
-  expectColour(pixel(image, static_cast<int>(inBar.x), static_cast<int>(inBar.y)), Vec3(1, 0, 0), "the bar at the top");
+  expectColour(pixel(image, static_cast<int>(inBar.x), static_cast<int>(inBar.y)), Vec3(1, 0, 0),
+               "the bar at the top");
   expectColour(pixel(image, kWidth / 2, kHeight - 10), Vec3(0, 0, 1), "the bottom is clear");
 }
 
@@ -148,7 +151,8 @@ TEST_P(GlRendererTest, LabelsAreDrawnInTheirColour) {
   const Image image = draw();
   int green = 0;
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) green += glm::all(glm::lessThan(glm::abs(pixel(image, x, y) - Vec3(0, 1, 0)), Vec3(0.02f)));
+    for (int x = 0; x < kWidth; ++x)
+      green += glm::all(glm::lessThan(glm::abs(pixel(image, x, y) - Vec3(0, 1, 0)), Vec3(0.02f)));
   }
   EXPECT_GT(green, 400);
   EXPECT_LT(green, kWidth * kHeight / 2);
@@ -159,7 +163,8 @@ TEST_P(GlRendererTest, AFrameTakesOneDrawCallPerBatchHoweverManyObjects) {
   cameraAbove(30);
   for (int i = 0; i < 300; ++i) {
     const auto s = static_cast<RenderShape>(i % kShapeCount);
-    shape(s, Vec3(i % 20 - 10, 0.5f, i / 20 - 7), Vec3(0.5f), Vec4(1, 1, 1, i % 7 == 0 ? 0.5f : 1.0f));
+    shape(s, Vec3(i % 20 - 10, 0.5f, i / 20 - 7), Vec3(0.5f),
+          Vec4(1, 1, 1, i % 7 == 0 ? 0.5f : 1.0f));
   }
   Object& label = world.createObject("Price");
   label.addComponent<engine::Text>().setText("$250");
@@ -172,7 +177,8 @@ TEST_P(GlRendererTest, AFrameTakesOneDrawCallPerBatchHoweverManyObjects) {
   const FrameStats& stats = renderer->stats();
   const FrameData& frame = renderer->lastFrame();
   int batches = 0;
-  for (int s = 0; s < kShapeCount; ++s) batches += !frame.opaque[s].empty() + !frame.transparent[s].empty();
+  for (int s = 0; s < kShapeCount; ++s)
+    batches += !frame.opaque[s].empty() + !frame.transparent[s].empty();
   EXPECT_EQ(stats.drawCalls, batches + 1 /* shadows */ + labels + 1 /* screen */);
   EXPECT_LE(stats.drawCalls, 15);
   EXPECT_EQ(stats.instances, 300u);
@@ -189,7 +195,9 @@ TEST_P(GlRendererTest, AScreenshotIsThePictureTopRowFirst) {
   panel.size = engine::Vec2(1080, 120);
   panel.color = Vec4(1, 1, 0, 1);
   const Image image = draw();
-  const std::string path = (std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()) + ".png")).string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("render_test_" + std::to_string(::getpid()) + ".png"))
+                               .string();
   ASSERT_TRUE(writePng(path, image));
   int w = 0, h = 0, channels = 0;
   unsigned char* loaded = stbi_load(path.c_str(), &w, &h, &channels, 4);
@@ -205,9 +213,11 @@ TEST_P(GlRendererTest, AScreenshotIsThePictureTopRowFirst) {
   EXPECT_FALSE(writePng("/nonexistent/dir/shot.png", image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest, ::testing::Values(GlDialect::Desktop33, GlDialect::Es30),
+INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest,
+                         ::testing::Values(GlDialect::Desktop33, GlDialect::Es30),
                          [](const ::testing::TestParamInfo<GlDialect>& param) {
-                           return param.param == GlDialect::Desktop33 ? "OpenGL33Core" : "OpenGLES30";
+                           return param.param == GlDialect::Desktop33 ? "OpenGL33Core"
+                                                                      : "OpenGLES30";
                          });
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/ui/canvas.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas.h"
 #include "render/screen_mapping.h"
 
 namespace {
@@ -82,19 +82,21 @@ TEST(ScreenMapping, WindowPixelsMapOntoTheSceneCanvasReferenceScreen) {
     Vec2 screen;
   };
   const Case cases[] = {
-      {540, 960, {270, 480}, {540, 960}},       // the default window: half size
+      {540, 960, {270, 480}, {540, 960}},  // the default window: half size
       {540, 960, {0, 0}, {0, 0}},
       {1080, 1920, {1080, 1920}, {1080, 1920}},
-      {1920, 1080, {960, 540}, {540, 960}},     // landscape: bars left and right
-      {1920, 1080, {656.25f, 0}, {0, 0}},       // the reference screen's left edge
+      {1920, 1080, {960, 540}, {540, 960}},       // landscape: bars left and right
+      {1920, 1080, {656.25f, 0}, {0, 0}},         // the reference screen's left edge
       {1920, 1080, {100, 540}, {-988.89f, 960}},  // in the bar: off the reference screen
-      {540, 1200, {270, 120}, {540, 0}},        // taller than 16:9: bars above and below
+      {540, 1200, {270, 120}, {540, 0}},          // taller than 16:9: bars above and below
   };
   for (const Case& c : cases) {
     const engine::ScreenFit fit = render::screenFit(world, c.w, c.h);
     const Vec2 s = fit.toScreen(c.window);
-    EXPECT_NEAR(s.x, c.screen.x, 0.5f) << c.w << "x" << c.h << " at " << c.window.x << "," << c.window.y;
-    EXPECT_NEAR(s.y, c.screen.y, 0.5f) << c.w << "x" << c.h << " at " << c.window.x << "," << c.window.y;
+    EXPECT_NEAR(s.x, c.screen.x, 0.5f)
+        << c.w << "x" << c.h << " at " << c.window.x << "," << c.window.y;
+    EXPECT_NEAR(s.y, c.screen.y, 0.5f)
+        << c.w << "x" << c.h << " at " << c.window.x << "," << c.window.y;
   }
 }
 

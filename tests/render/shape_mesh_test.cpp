@@ -34,8 +34,8 @@ float volume(const MeshData& m, float ratio) {
 }
 
 TEST(ShapeMesh, EveryShapeFillsTheUnitBoxWithUnitNormals) {
-  for (const RenderShape shape : {RenderShape::Box, RenderShape::Sphere, RenderShape::Capsule, RenderShape::Cylinder,
-                                  RenderShape::Plane, RenderShape::Quad}) {
+  for (const RenderShape shape : {RenderShape::Box, RenderShape::Sphere, RenderShape::Capsule,
+                                  RenderShape::Cylinder, RenderShape::Plane, RenderShape::Quad}) {
     const MeshData m = buildShapeMesh(shape);
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0u);
@@ -58,15 +58,16 @@ TEST(ShapeMesh, EveryShapeFillsTheUnitBoxWithUnitNormals) {
 }
 
 TEST(ShapeMesh, TrianglesFaceTheWayTheirNormalsPoint) {
-  for (const RenderShape shape : {RenderShape::Box, RenderShape::Sphere, RenderShape::Capsule, RenderShape::Cylinder,
-                                  RenderShape::Plane, RenderShape::Quad}) {
+  for (const RenderShape shape : {RenderShape::Box, RenderShape::Sphere, RenderShape::Capsule,
+                                  RenderShape::Cylinder, RenderShape::Plane, RenderShape::Quad}) {
     const MeshData m = buildShapeMesh(shape);
     for (std::size_t i = 0; i < m.indices.size(); i += 3) {
       const MeshVertex& a = m.vertices[m.indices[i]];
       const MeshVertex& b = m.vertices[m.indices[i + 1]];
       const MeshVertex& c = m.vertices[m.indices[i + 2]];
       // Judged as drawn for a tall capsule, where the band between the halves has an area.
-      const Vec3 face = glm::cross(drawn(b, 0.4f) - drawn(a, 0.4f), drawn(c, 0.4f) - drawn(a, 0.4f));
+      const Vec3 face =
+          glm::cross(drawn(b, 0.4f) - drawn(a, 0.4f), drawn(c, 0.4f) - drawn(a, 0.4f));
       if (glm::length(face) < 1e-7f) continue;  // the poles' slivers
       EXPECT_GT(glm::dot(face, normalOf(a) + normalOf(b) + normalOf(c)), 0.0f)
           << "shape " << static_cast<int>(shape) << " triangle " << i / 3;
@@ -91,13 +92,16 @@ TEST(ShapeMesh, ClosedShapesEncloseTheirVolume) {
   };
   for (const Case& c : cases) {
     const float v = volume(buildShapeMesh(c.shape), c.ratio);
-    EXPECT_NEAR(v, c.expected, c.expected * 0.07f) << "shape " << static_cast<int>(c.shape) << " ratio " << c.ratio;
+    EXPECT_NEAR(v, c.expected, c.expected * 0.07f)
+        << "shape " << static_cast<int>(c.shape) << " ratio " << c.ratio;
   }
 }
 
 TEST(ShapeMesh, FlatShapesFaceUpAndTowardTheDefaultCamera) {
-  for (const MeshVertex& v : buildShapeMesh(RenderShape::Plane).vertices) EXPECT_EQ(normalOf(v), Vec3(0, 1, 0));
-  for (const MeshVertex& v : buildShapeMesh(RenderShape::Quad).vertices) EXPECT_EQ(normalOf(v), Vec3(0, 0, -1));
+  for (const MeshVertex& v : buildShapeMesh(RenderShape::Plane).vertices)
+    EXPECT_EQ(normalOf(v), Vec3(0, 1, 0));
+  for (const MeshVertex& v : buildShapeMesh(RenderShape::Quad).vertices)
+    EXPECT_EQ(normalOf(v), Vec3(0, 0, -1));
 }
 
 }  // namespace

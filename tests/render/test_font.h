@@ -10,7 +10,8 @@ inline FontFace squareFont() {
   FontFace f;
   f.ascent = 0.8f;
   f.descent = -0.2f;
-  for (const char32_t c : {U'0', U'1', U'2', U'5', U'$', U'/', U'?', U'A', U'V', U'\u00FC', U'\u20AC'}) {
+  for (const char32_t c :
+       {U'0', U'1', U'2', U'5', U'$', U'/', U'?', U'A', U'V', U'\u00FC', U'\u20AC'}) {
     Glyph g;
     g.advance = 0.6f;
     g.min = {0.05f, 0.0f};

@@ -46,8 +46,9 @@ TEST(TextLayout, AlignmentPutsTheChosenEndAtTheOrigin) {
     TextAlignment alignment;
     float left, right;
   };
-  for (const Case c : {Case{TextAlignment::Left, 0.0f, 1.8f}, Case{TextAlignment::Center, -0.9f, 0.9f},
-                       Case{TextAlignment::Right, -1.8f, 0.0f}}) {
+  for (const Case c :
+       {Case{TextAlignment::Left, 0.0f, 1.8f}, Case{TextAlignment::Center, -0.9f, 0.9f},
+        Case{TextAlignment::Right, -1.8f, 0.0f}}) {
     TextBlock block;
     layoutText(face, "250", c.alignment, block);
     EXPECT_FLOAT_EQ(block.min.x, c.left);
@@ -96,7 +97,10 @@ TEST(TextLayout, CharactersTheFontLacksDrawAsTheFallback) {
   FontFace face = fixtures::squareFont();
   face.glyphs[U'?'].uvMin = {0.5f, 0.5f};
   TextBlock block;
-  layoutText(face, "\xE2\x82\xAC" "Q\xFF", TextAlignment::Left, block);  // € is there; Q and a bad byte are not
+  layoutText(face,
+             "\xE2\x82\xAC"
+             "Q\xFF",
+             TextAlignment::Left, block);  // € is there; Q and a bad byte are not
   ASSERT_EQ(block.quads.size(), 3u);
   EXPECT_EQ(block.quads[1].uvMin, engine::Vec2(0.5f, 0.5f));
   EXPECT_EQ(block.quads[2].uvMin, engine::Vec2(0.5f, 0.5f));
@@ -120,8 +124,8 @@ TEST(UiFont, DejaVuBakesTheGameCharactersIntoADistanceField) {
   const std::string path = findUiFont();
   if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
   const Font font = loadFont(path);
-  for (const char32_t c : {U'0', U'9', U'$', U'/', U'.', U'B', U'W', U'\u2026', U'\u0130', U'\u0131', U'\u015F',
-                           U'\u011F', U'\u00FC', U'\u20BA'}) {
+  for (const char32_t c : {U'0', U'9', U'$', U'/', U'.', U'B', U'W', U'\u2026', U'\u0130',
+                           U'\u0131', U'\u015F', U'\u011F', U'\u00FC', U'\u20BA'}) {
     const Glyph* g = font.face.find(c);
     ASSERT_NE(g, nullptr);
     EXPECT_NE(g, font.face.find(U'?')) << "U+" << std::hex << static_cast<unsigned>(c);
@@ -136,7 +140,8 @@ TEST(UiFont, DejaVuBakesTheGameCharactersIntoADistanceField) {
   const auto [lo, hi] = std::minmax_element(font.atlas.pixels.begin(), font.atlas.pixels.end());
   EXPECT_EQ(*lo, 0);
   EXPECT_GT(*hi, 200);
-  EXPECT_EQ(font.atlas.pixels.size(), static_cast<std::size_t>(font.atlas.width) * font.atlas.height);
+  EXPECT_EQ(font.atlas.pixels.size(),
+            static_cast<std::size_t>(font.atlas.width) * font.atlas.height);
 }
 
 TEST(UiFont, RefusesWhatIsNotAFont) {

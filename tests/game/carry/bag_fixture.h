@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/volume.h"
 #include "engine/core/world.h"
+#include "engine/physics/volume.h"
 #include "game/carry/ItemKinds.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 
@@ -20,9 +20,9 @@ namespace game::carrytest {
 using ObjectList = std::vector<engine::Ref<engine::Object>>;
 
 inline constexpr std::array<const char*, kItemKindCount> kMarks = {
-    "HamManda",  "IslenmisManda", "HamPamuk",  "IslenmisPamuk", "HamYilan",
-    "IslenmisYilan", "HamTimsah", "IslenmisTimsah", "Ayakkabi1", "Ayakkabi2",
-    "Ayakkabi3", "Ayakkabi4",     "Ayakkabi5", "Ayakkabi6"};
+    "HamManda",      "IslenmisManda", "HamPamuk",       "IslenmisPamuk", "HamYilan",
+    "IslenmisYilan", "HamTimsah",     "IslenmisTimsah", "Ayakkabi1",     "Ayakkabi2",
+    "Ayakkabi3",     "Ayakkabi4",     "Ayakkabi5",      "Ayakkabi6"};
 
 /// A character: its object (trigger volume of 1 x 2 x 1 around its origin) and its bag slots,
 /// siblings under "Canta", which sits 3 units up, outside the volume, so that carried items do
@@ -56,7 +56,8 @@ class BagWorld : public ::testing::Test {
 
   /// A collectable copy of kind `kind`'s template, standing at `at`.
   engine::Object& item(int kind, const engine::Vec3& at) {
-    return world.instantiate(*templates[static_cast<std::size_t>(kind - 1)], at, engine::kIdentityRotation);
+    return world.instantiate(*templates[static_cast<std::size_t>(kind - 1)], at,
+                             engine::kIdentityRotation);
   }
 
   Character character(const std::string& name, const engine::Vec3& at, int slotCount) {

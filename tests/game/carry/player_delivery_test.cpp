@@ -86,14 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
     Slots, EmptyBagAttempt,
     ::testing::Values(
         SearchCase{"AllFree", {0, 0, 0}, {kAlanindayim, kAriyorum, kBuldum}, 0},
-        SearchCase{"FirstTaken", {1, 0, 0}, {kAlanindayim, kAriyorum, kBulamadim, kAriyorum, kBuldum}, 1},
+        SearchCase{
+            "FirstTaken", {1, 0, 0}, {kAlanindayim, kAriyorum, kBulamadim, kAriyorum, kBuldum}, 1},
         SearchCase{"TwoChildrenCountAsTaken",
                    {2, 1, 0},
                    {kAlanindayim, kAriyorum, kBulamadim, kAriyorum, kBulamadim, kAriyorum, kBuldum},
                    2},
-        SearchCase{"AllTaken", {1, 2}, {kAlanindayim, kAriyorum, kBulamadim, kAriyorum, kBulamadim}, -1},
+        SearchCase{
+            "AllTaken", {1, 2}, {kAlanindayim, kAriyorum, kBulamadim, kAriyorum, kBulamadim}, -1},
         SearchCase{"NoDeliverySlots", {}, {kAlanindayim}, -1}),
-    [](const ::testing::TestParamInfo<SearchCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<SearchCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST_F(PlayerBag, DeliverySlotsFillInChildOrderWithTheLatestItemFirst) {
   const std::vector<engine::Object*> hides = carry({1, 1, 1, 1});

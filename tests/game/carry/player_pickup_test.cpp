@@ -18,14 +18,16 @@ void expectNear(const Vec3& actual, const Vec3& expected) {
 TEST_F(PlayerBag, APileEnteringInOneStepFillsTheLowestFreeSlotsAndTheRestStayCollectable) {
   carry({1});
   std::vector<engine::Object*> pile;
-  for (int i = 0; i < 7; ++i) pile.push_back(&item(3, {10.0f + 0.05f * static_cast<float>(i), 0.0f, 0.0f}));
+  for (int i = 0; i < 7; ++i)
+    pile.push_back(&item(3, {10.0f + 0.05f * static_cast<float>(i), 0.0f, 0.0f}));
   step();
   const auto pulses = world.haptics().pulses();
 
   player.object->setPosition({10.0f, 0.0f, 0.0f});
   step();
 
-  for (std::size_t s = 0; s < player.slots.size(); ++s) EXPECT_EQ(player.slot(s).childCount(), 1u) << "slot " << s;
+  for (std::size_t s = 0; s < player.slots.size(); ++s)
+    EXPECT_EQ(player.slot(s).childCount(), 1u) << "slot " << s;
   EXPECT_EQ(bag._cantadakilerinSayisiIcinListe.size(), 6u);
   EXPECT_EQ(bag._hamPamuk.size(), 5u);
   EXPECT_EQ(world.haptics().pulses(), pulses + 5);
@@ -114,7 +116,8 @@ TEST_F(PlayerBag, KindResolutionTakesTheFirstTemplateWithTheSameMark) {
   templates[4]->child(0)->setName(kMarks[2]);
   bag._stacklenebilirObjeler = templates;
   const Resolution cases[] = {
-      {"HamManda", 1}, {"HamPamuk", 3}, {"IslenmisYilan", 6}, {"Ayakkabi6", 14}, {"hammanda", -1}, {"Deri", -1},
+      {"HamManda", 1},   {"HamPamuk", 3},  {"IslenmisYilan", 6},
+      {"Ayakkabi6", 14}, {"hammanda", -1}, {"Deri", -1},
   };
   int recorded = 0;
   for (const Resolution& c : cases) {
@@ -125,10 +128,11 @@ TEST_F(PlayerBag, KindResolutionTakesTheFirstTemplateWithTheSameMark) {
     EXPECT_EQ(bag._stacklenebilirObjeSirasi, c.expectedKind);
     if (c.expectedKind > 0) {
       ++recorded;
-      const BagLogic::ObjectList* lists[] = {&bag._hamManda, &bag._islenmisManda, &bag._hamPamuk, &bag._islenmisPamuk,
-                                             &bag._hamYilan, &bag._islenmisYilan, &bag._hamTimsah, &bag._islenmisTimsah,
-                                             &bag._ayakkabi1, &bag._ayakkabi2, &bag._ayakkabi3, &bag._ayakkabi4,
-                                             &bag._ayakkabi5, &bag._ayakkabi6};
+      const BagLogic::ObjectList* lists[] = {
+          &bag._hamManda,  &bag._islenmisManda, &bag._hamPamuk,  &bag._islenmisPamuk,
+          &bag._hamYilan,  &bag._islenmisYilan, &bag._hamTimsah, &bag._islenmisTimsah,
+          &bag._ayakkabi1, &bag._ayakkabi2,     &bag._ayakkabi3, &bag._ayakkabi4,
+          &bag._ayakkabi5, &bag._ayakkabi6};
       EXPECT_EQ(lists[c.expectedKind - 1]->back().get(), &thing);
     }
     EXPECT_EQ(bag._cantadakilerinSayisiIcinListe.size(), static_cast<std::size_t>(recorded));
@@ -138,7 +142,8 @@ TEST_F(PlayerBag, KindResolutionTakesTheFirstTemplateWithTheSameMark) {
 
 TEST_F(PlayerBag, AnItemOfNoKindIsCarriedAndCountedOnlyByTheNextLayout) {
   step();
-  engine::Object& odd = world.instantiate(*templates[0], player.object->position(), engine::kIdentityRotation);
+  engine::Object& odd =
+      world.instantiate(*templates[0], player.object->position(), engine::kIdentityRotation);
   odd.child(0)->setName("Deri");
   const auto pulses = world.haptics().pulses();
   step();

@@ -89,8 +89,8 @@ struct FinderCase {
 
 TEST_F(WorkerBag, TheFinderNamesTheFirstCarriedKindFromFourOn) {
   const FinderCase cases[] = {
-      {{}, -1},         {{9, 4}, 4},  {{2}, -1},      {{3, 14}, 14},
-      {{1, 2, 3}, -1},  {{8, 5}, 5},  {{13, 12}, 12}, {{1, 11}, 11},
+      {{}, -1},        {{9, 4}, 4}, {{2}, -1},      {{3, 14}, 14},
+      {{1, 2, 3}, -1}, {{8, 5}, 5}, {{13, 12}, 12}, {{1, 11}, 11},
   };
   for (const FinderCase& c : cases) {
     auto& finder = world.createObject("Isci").addComponent<WorkerEsyaToplama>();
@@ -122,7 +122,8 @@ TEST_F(WorkerBag, StartUpClearsTheTimersAndCountsItemsPlacedInTheSlots) {
 
 TEST_F(WorkerBag, ACopiedWorkerFillsItsOwnBag) {
   world.markTemplate(*worker.object);
-  engine::Object& copy = world.instantiate(*worker.object, {30.0f, 0.0f, 0.0f}, engine::kIdentityRotation);
+  engine::Object& copy =
+      world.instantiate(*worker.object, {30.0f, 0.0f, 0.0f}, engine::kIdentityRotation);
   auto* copied = copy.getComponent<WorkerEsyaToplama>();
   ASSERT_NE(copied, nullptr);
   engine::Object& shoe = item(12, copy.position());

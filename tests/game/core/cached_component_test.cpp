@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/renderer.h"
 #include "engine/core/world.h"
+#include "engine/renderer.h"
 #include "game/core/CachedComponent.h"
 
 namespace game {

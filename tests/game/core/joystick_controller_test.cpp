@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/animator.h"
+#include "engine/core/world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/floating_joystick.h"
-#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"

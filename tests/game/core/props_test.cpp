@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/volume.h"
 #include "engine/core/world.h"
+#include "engine/physics/volume.h"
 #include "game/core/GameController.h"
 #include "game/core/KarakterPaketiMovement.h"
 #include "game/core/SwerveInputSystem.h"

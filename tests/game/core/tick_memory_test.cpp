@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/animator.h"
-#include "engine/store.h"
 #include "engine/core/world.h"
+#include "engine/store.h"
 #include "game/core/AnimatorFlags.h"
 #include "game/core/StoredInt.h"
 #include "game/core/TreeScan.h"
@@ -123,7 +123,8 @@ TEST(TreeScanDue, AgainAfterEveryChangeOfTheTreeOrOfTheList) {
       {"an item made in a slot", [&] { item = &world.createObject("item", slots[0].get()); }},
       {"the item moved to another slot", [&] { item->setParent(slots[2].get()); }},
       {"an item under the item", [&] { world.createObject("mark", item); }},
-      {"the item destroyed, at the frame's end", [&] {
+      {"the item destroyed, at the frame's end",
+       [&] {
          world.destroy(*item);
          world.frame(0.02f);
        }},

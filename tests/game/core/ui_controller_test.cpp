@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/world.h"
 #include "engine/sequence.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/UIController.h"
 #include "game/core/keys.h"
@@ -18,7 +18,8 @@ struct Frame : ::testing::Test {
   engine::Object& tapPanel = world.createObject("TapToStartPanel");
   engine::Object& gamePanel = world.createObject("GamePanel");
   engine::Text& tapLabel = world.createObject("TapLabel", &tapPanel).addComponent<engine::Text>();
-  engine::Text& gameLabel = world.createObject("GameLabel", &gamePanel).addComponent<engine::Text>();
+  engine::Text& gameLabel =
+      world.createObject("GameLabel", &gamePanel).addComponent<engine::Text>();
   UIController& ui = addUi();
   engine::Object& player = world.createObject("Player");
   PlayerController& playerController = player.addComponent<PlayerController>();

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"
@@ -54,7 +54,8 @@ struct EconomyWorld {
   engine::Object& tapPanel = world.createObject("TapToStartPanel");
   engine::Object& gamePanel = world.createObject("GamePanel");
   engine::Text& tapLabel = world.createObject("TapLabel", &tapPanel).addComponent<engine::Text>();
-  engine::Text& gameLabel = world.createObject("GameLabel", &gamePanel).addComponent<engine::Text>();
+  engine::Text& gameLabel =
+      world.createObject("GameLabel", &gamePanel).addComponent<engine::Text>();
   UIController& ui = addUi();
 
   engine::Object& paraUI = world.createObject("MoneyIcon", &gamePanel);
@@ -88,7 +89,9 @@ struct EconomyWorld {
     joystick._velocityX = vx;
     joystick._velocityZ = vz;
   }
-  int flyingTokens() const { return static_cast<int>(world.findAllWithTag("BedelOdemeMoney").size()); }
+  int flyingTokens() const {
+    return static_cast<int>(world.findAllWithTag("BedelOdemeMoney").size());
+  }
 
   /// A generic zone with price key `key` and full price `price`, its cube at `at`.
   GenericZone makeZone(const std::string& key, int price, const engine::Vec3& at,
@@ -123,7 +126,8 @@ struct EconomyWorld {
   moneyGrubuKontrolu& makePile(int count, int shown, const engine::Vec3& at) {
     engine::Object& pile = makeAt("MoneyPile", nullptr, at);
     for (int i = 0; i < count; ++i) {
-      engine::Object& bundle = makeAt("Bundle" + std::to_string(i), &pile, at + engine::Vec3(2.0f * i, 0, 0));
+      engine::Object& bundle =
+          makeAt("Bundle" + std::to_string(i), &pile, at + engine::Vec3(2.0f * i, 0, 0));
       bundle.setTag("money");
       addBox(bundle, {0.5f, 0.5f, 0.5f}, false);
       bundle.setStatic(true);

@@ -9,7 +9,9 @@ namespace {
 const engine::Vec3 kPileAt{-20, 0.5f, 0};
 
 struct MoneyCollection : EconomyWorld, ::testing::Test {
-  engine::Object& bundle(moneyGrubuKontrolu& pile, int i) { return *pile.object().child(static_cast<std::size_t>(i)); }
+  engine::Object& bundle(moneyGrubuKontrolu& pile, int i) {
+    return *pile.object().child(static_cast<std::size_t>(i));
+  }
   void standOn(const engine::Object& b) { moveTo(b.position() - engine::Vec3(0, 0.5f, 0)); }
   void standAway() { moveTo({-20, 0, 30}); }
   std::vector<bool> shown(moneyGrubuKontrolu& pile) {
@@ -69,7 +71,8 @@ TEST_F(MoneyCollection, OneBundleVanishesAtOnceAndPaysTenOneSecondLater) {
   EXPECT_EQ(money(), 50);
   EXPECT_EQ(gameLabel.text(), "50");
   EXPECT_EQ(tapLabel.text(), "40") << "only the game panel's label is refreshed";
-  EXPECT_EQ(banknoteParent.childCount(), banknotesBefore) << "the banknote is gone after its flight";
+  EXPECT_EQ(banknoteParent.childCount(), banknotesBefore)
+      << "the banknote is gone after its flight";
   EXPECT_EQ(world.haptics().pulses(), 1u);
 
   frames(5);

@@ -125,7 +125,8 @@ TEST_P(BoughtThingAtStart, ShowsTheThingOnlyWhenItsFlagIsExactlyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, BoughtThingAtStart,
-                         ::testing::Values(StartState{0, false}, StartState{1, true}, StartState{2, false}));
+                         ::testing::Values(StartState{0, false}, StartState{1, true},
+                                           StartState{2, false}));
 
 TEST_F(PayZones, TheBoughtThingWaitsForTheFirstTapEvenAtZero) {
   store().setInt("PressPriceilkSefer", 1);

@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/world.h"
 #include "engine/engine_components.h"
 #include "engine/navigation/navigation.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/GameController.h"
 #include "game/game_components.h"

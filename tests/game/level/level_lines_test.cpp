@@ -30,7 +30,8 @@ std::vector<T*> all(engine::World& world) {
 
 int itemsOfKind(const std::vector<engine::Ref<engine::Object>>& slots, const std::string& mark) {
   int n = 0;
-  for (const auto& s : slots) n += s->childCount() == 1 && s->child(0)->child(0)->name() == mark ? 1 : 0;
+  for (const auto& s : slots)
+    n += s->childCount() == 1 && s->child(0)->child(0)->name() == mark ? 1 : 0;
   return n;
 }
 
@@ -39,7 +40,8 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
   {
     // A first look at the level gives the names under which the save records it.
     Level names(store);
-    for (const auto* b : all<game::BedelOdendiScripti>(names.world())) store.setInt(game::keys::bought(b->_makinePlayerPrefAdi), 1);
+    for (const auto* b : all<game::BedelOdendiScripti>(names.world()))
+      store.setInt(game::keys::bought(b->_makinePlayerPrefAdi), 1);
     for (const auto* t : all<game::KamyonTetikleme>(names.world())) {
       store.setInt(game::keys::truckPriceInitialised(t->_kamyonNo), 1);
       store.setInt(game::keys::truckPrice(t->_kamyonNo), 0);
@@ -47,7 +49,9 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
     for (const auto* a : all<game::MakineGirisStackAlanlariKontrol>(names.world())) {
       if (a->_stacklenecekObjeNumarasi > 8) continue;  // shelves stay empty: no customers
       store.setInt(game::keys::inputAreaInitialised(a->_makineAdi), 1);
-      for (int i = 0; i < 10; ++i) store.setInt(game::keys::inputAreaSlot(a->_makineAdi, i), i < 3 ? a->_stacklenecekObjeNumarasi - 1 : -1);
+      for (int i = 0; i < 10; ++i)
+        store.setInt(game::keys::inputAreaSlot(a->_makineAdi, i),
+                     i < 3 ? a->_stacklenecekObjeNumarasi - 1 : -1);
     }
   }
 
@@ -55,7 +59,9 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
   engine::World& world = level.world();
   const std::vector<std::string> marks = [&] {
     std::vector<std::string> m;
-    for (const auto& t : level.player().getComponent<game::ObjeToplamaPlayer>()->_stacklenebilirObjeler) m.push_back(t->child(0)->name());
+    for (const auto& t :
+         level.player().getComponent<game::ObjeToplamaPlayer>()->_stacklenebilirObjeler)
+      m.push_back(t->child(0)->name());
     return m;
   }();
   level.frames(1);
@@ -66,7 +72,9 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
   ASSERT_TRUE(level.runUntil(
       [&] {
         for (const auto* t : trucks) {
-          if (t->_kamyonNo != 1 && itemsOfKind(t->_stackNoktalari, t->_tasinanObj->child(0)->name()) < 10) return false;
+          if (t->_kamyonNo != 1 &&
+              itemsOfKind(t->_stackNoktalari, t->_tasinanObj->child(0)->name()) < 10)
+            return false;
         }
         return true;
       },
@@ -105,7 +113,8 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
 
 int held(const engine::Object& container) {
   int n = 0;
-  for (std::size_t i = 2; i < container.childCount(); ++i) n += static_cast<int>(container.child(i)->childCount());
+  for (std::size_t i = 2; i < container.childCount(); ++i)
+    n += static_cast<int>(container.child(i)->childCount());
   return n;
 }
 
@@ -113,7 +122,8 @@ int held(const engine::Object& container) {
 // player, and the press turns the skins into processed ones.
 TEST(LevelLines, TheWorkersCarryTheirRawSkinsToTheirPresses) {
   engine::Store store;
-  for (const char* k : {"IscilerAlindi", "Kamyon3Alindi", "YilanMakinesiAlindi", "Kamyon4Alindi", "TimsahMakinesiAlindi"}) {
+  for (const char* k : {"IscilerAlindi", "Kamyon3Alindi", "YilanMakinesiAlindi", "Kamyon4Alindi",
+                        "TimsahMakinesiAlindi"}) {
     store.setInt(game::keys::bought(k), 1);
   }
   for (const int truck : {3, 4}) {
@@ -126,7 +136,8 @@ TEST(LevelLines, TheWorkersCarryTheirRawSkinsToTheirPresses) {
   for (const char* line : {"Yilan", "Timsah"}) {
     SCOPED_TRACE(line);
     const std::string press = std::string("Fabrika/Isleme/Isleme_") + line + "/Makine";
-    const std::string pile = std::string("Kamyonlar/Hat") + (line[0] == 'Y' ? "3" : "4") + "/Kamyoncu/Yigin";
+    const std::string pile =
+        std::string("Kamyonlar/Hat") + (line[0] == 'Y' ? "3" : "4") + "/Kamyoncu/Yigin";
     ASSERT_TRUE(level.runUntil([&] { return held(level.at(press + "/Pres/Cikis")) >= 5; }, 60.0f))
         << "pile " << held(level.at(pile)) << ", input " << held(level.at(press + "/Giris"));
     EXPECT_LE(held(level.at(pile)), 2);

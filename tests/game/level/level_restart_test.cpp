@@ -16,26 +16,30 @@ namespace {
 
 int occupied(const engine::Object& container) {
   int n = 0;
-  for (std::size_t i = 2; i < container.childCount(); ++i) n += container.child(i)->childCount() == 1 ? 1 : 0;
+  for (std::size_t i = 2; i < container.childCount(); ++i)
+    n += container.child(i)->childCount() == 1 ? 1 : 0;
   return n;
 }
 
 int activeUnits(const Level& level) {
   int n = 0;
-  for (int i = 0; i < 9; ++i) n += level.at("Magaza/Reyon" + std::to_string(i)).activeSelf() ? 1 : 0;
+  for (int i = 0; i < 9; ++i)
+    n += level.at("Magaza/Reyon" + std::to_string(i)).activeSelf() ? 1 : 0;
   return n;
 }
 
 class LevelRestart : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("sf_level_restart_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".db");
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("sf_level_restart_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".db");
     std::filesystem::remove(path_);
   }
   void TearDown() override {
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix);
+    for (const char* suffix : {"", "-wal", "-shm"})
+      std::filesystem::remove(path_.string() + suffix);
   }
   std::filesystem::path path_;
 };
@@ -88,7 +92,8 @@ TEST_F(LevelRestart, ASecondWorldOnTheSameSaveComesBackAsTheFirstLeftIt) {
     EXPECT_LT(partPaid, 250);
     EXPECT_GT(partPaid, 0);
 
-    for (int i = 0; i < 10; ++i) recordedHides += level.key(game::keys::inputAreaSlot("IslemeManda_", i)) == 0 ? 1 : 0;
+    for (int i = 0; i < 10; ++i)
+      recordedHides += level.key(game::keys::inputAreaSlot("IslemeManda_", i)) == 0 ? 1 : 0;
     EXPECT_GT(recordedHides, 0);
     moneyAtQuit = level.key(game::keys::kMoney);
     EXPECT_EQ(moneyAtQuit, 1000 - 250 - 100 - 300 - 20 - (250 - partPaid));
@@ -108,7 +113,8 @@ TEST_F(LevelRestart, ASecondWorldOnTheSameSaveComesBackAsTheFirstLeftIt) {
   EXPECT_EQ(input.child(2)->child(0)->tag(), "toplanamazlar");
 
   // Bought things stand, their zones are gone; what was not bought still waits.
-  for (const char* machine : {"Fabrika/Isleme/Isleme_Yilan", "Fabrika/Isleme/Isleme_Pamuk", "Fabrika/Isleme/Isleme_Timsah"}) {
+  for (const char* machine : {"Fabrika/Isleme/Isleme_Yilan", "Fabrika/Isleme/Isleme_Pamuk",
+                              "Fabrika/Isleme/Isleme_Timsah"}) {
     EXPECT_TRUE(level.at(std::string(machine) + "/Makine").activeSelf()) << machine;
     EXPECT_FALSE(level.at(std::string(machine) + "/BedelGrubu").activeSelf()) << machine;
   }
@@ -118,9 +124,11 @@ TEST_F(LevelRestart, ASecondWorldOnTheSameSaveComesBackAsTheFirstLeftIt) {
 
   // The shop comes back with six units, and the part-paid shelf zone with its remainder.
   EXPECT_EQ(activeUnits(level), 6);
-  EXPECT_EQ(level.text("Magaza/Reyon5/BedelGrubu/BedelCanvas/Fiyat"), "$" + std::to_string(partPaid));
+  EXPECT_EQ(level.text("Magaza/Reyon5/BedelGrubu/BedelCanvas/Fiyat"),
+            "$" + std::to_string(partPaid));
   EXPECT_FALSE(level.at("Magaza/Reyon5/Raf").activeSelf());
-  EXPECT_EQ(level.text("Fabrika/Isleme/Isleme_Manda/Makine/Giris/Sayac/Text"), std::to_string(recordedHides) + "/10");
+  EXPECT_EQ(level.text("Fabrika/Isleme/Isleme_Manda/Makine/Giris/Sayac/Text"),
+            std::to_string(recordedHides) + "/10");
 
   // The free truck's zone starts as on the first run.
   EXPECT_EQ(level.text("Kamyonlar/Hat1/Kamyoncu/Etiket/Fiyat"), "$0");

@@ -17,7 +17,8 @@ namespace {
 
 int occupied(const engine::Object& container, std::size_t from = 2) {
   int n = 0;
-  for (std::size_t i = from; i < container.childCount(); ++i) n += container.child(i)->childCount() == 1 ? 1 : 0;
+  for (std::size_t i = from; i < container.childCount(); ++i)
+    n += container.child(i)->childCount() == 1 ? 1 : 0;
   return n;
 }
 
@@ -37,7 +38,9 @@ int activeChildren(const engine::Object& o) {
   return n;
 }
 
-int customers(engine::World& world) { return static_cast<int>(world.findAllWithTag("Musteri").size()); }
+int customers(engine::World& world) {
+  return static_cast<int>(world.findAllWithTag("Musteri").size());
+}
 
 TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
   engine::Store store;
@@ -64,9 +67,11 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
   engine::Object& pile = level.at("Kamyonlar/Hat1/Kamyoncu/Yigin");
   ASSERT_TRUE(level.walk({{-1.5f, 10}, {-1.5f, 24}, {-9.5f, 28.5f}}));
   EXPECT_TRUE(truck._gitti);
-  EXPECT_TRUE(level.component<engine::Animator>("Kamyonlar/Hat1/Kamyoncu/Kamyon").getBool("runforward"));
+  EXPECT_TRUE(
+      level.component<engine::Animator>("Kamyonlar/Hat1/Kamyoncu/Kamyon").getBool("runforward"));
   EXPECT_EQ(level.text("Kamyonlar/Hat1/Kamyoncu/Etiket/Buy"), "Wait");
-  ASSERT_TRUE(level.runUntil([&] { return truck._transfereBasla; }, 10.0f)) << "the truck never came back";
+  ASSERT_TRUE(level.runUntil([&] { return truck._transfereBasla; }, 10.0f))
+      << "the truck never came back";
   EXPECT_EQ(level.key(game::keys::kHamDeriIsleme), 1);
   ASSERT_TRUE(level.runUntil([&] { return !truck._transfereBasla; }, 10.0f));
   level.run(1.2f);  // the last jump lands
@@ -85,10 +90,12 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
   level.run(0.6f);
   ASSERT_TRUE(level.walkTo(-11.0f, 18.5f));  // stepping out records the slots
   int recorded = 0;
-  for (int i = 0; i < 10; ++i) recorded += level.key(game::keys::inputAreaSlot("IslemeManda_", i)) == 0 ? 1 : 0;
+  for (int i = 0; i < 10; ++i)
+    recorded += level.key(game::keys::inputAreaSlot("IslemeManda_", i)) == 0 ? 1 : 0;
   EXPECT_GE(recorded, 8);
   EXPECT_EQ(recorded, occupied(pressInput));
-  EXPECT_EQ(level.text("Fabrika/Isleme/Isleme_Manda/Makine/Giris/Sayac/Text"), std::to_string(recorded) + "/10");
+  EXPECT_EQ(level.text("Fabrika/Isleme/Isleme_Manda/Makine/Giris/Sayac/Text"),
+            std::to_string(recorded) + "/10");
 
   // 4. The machine presses one and drops a processed hide into its output row.
   engine::Object& pressOutput = level.at("Fabrika/Isleme/Isleme_Manda/Makine/Pres/Cikis");
@@ -125,16 +132,20 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
   EXPECT_EQ(level.key(game::keys::inputAreaSlot("Raf0_", 0)), 8);
 
   const engine::Object& claimMark = *shelf.child(2)->child(0)->child(1);
-  ASSERT_TRUE(level.runUntil([&] { return claimMark.compareTag("Dolu"); }, 5.0f)) << "no customer came";
+  ASSERT_TRUE(level.runUntil([&] { return claimMark.compareTag("Dolu"); }, 5.0f))
+      << "no customer came";
   EXPECT_EQ(customers(world), 1);
   const auto* buyer = world.findWithTag("Musteri")->getComponent<game::ClientHareket>();
   ASSERT_NE(buyer, nullptr);
-  ASSERT_TRUE(level.runUntil([&] { return buyer->holdsDesk(); }, 40.0f)) << "the customer never reached the shelf";
+  ASSERT_TRUE(level.runUntil([&] { return buyer->holdsDesk(); }, 40.0f))
+      << "the customer never reached the shelf";
   EXPECT_EQ(occupied(shelf), 0);
   engine::Object& pile1 = level.at("Magaza/Kasa1/ParaGrubu1");
-  ASSERT_TRUE(level.runUntil([&] { return activeChildren(pile1) == 1; }, 30.0f)) << "no bundle at the desk";
+  ASSERT_TRUE(level.runUntil([&] { return activeChildren(pile1) == 1; }, 30.0f))
+      << "no bundle at the desk";
   EXPECT_TRUE(buyer->hasPaid());
-  ASSERT_TRUE(level.runUntil([&] { return customers(world) == 0; }, 40.0f)) << "the customer never left";
+  ASSERT_TRUE(level.runUntil([&] { return customers(world) == 0; }, 40.0f))
+      << "the customer never left";
 
   // 7. The bundle: gone at the touch, 10 in the balance a second later.
   EXPECT_EQ(level.key(game::keys::kMoney), 0);

@@ -50,7 +50,9 @@ std::vector<T*> all(engine::World& world) {
   return found;
 }
 
-std::string mark(const engine::Object& item) { return item.childCount() > 0 ? item.child(0)->name() : ""; }
+std::string mark(const engine::Object& item) {
+  return item.childCount() > 0 ? item.child(0)->name() : "";
+}
 
 bool hasTrigger(const engine::Object& o) {
   for (const engine::Volume* v : o.getComponents<engine::Volume>()) {
@@ -84,7 +86,8 @@ struct ObjectRefCount {
 
 bool isBoughtThing(const engine::Object& o) {
   const engine::Object* group = o.parent();
-  return group != nullptr && group->getComponent<game::BedelOdendiScripti>() != nullptr && group->child(0) == &o;
+  return group != nullptr && group->getComponent<game::BedelOdendiScripti>() != nullptr &&
+         group->child(0) == &o;
 }
 
 class LevelStructure : public ::testing::Test {
@@ -95,13 +98,16 @@ class LevelStructure : public ::testing::Test {
   // The bag's kind templates: entry k - 1 is the template of kind k.
   std::vector<std::string> kindMarks() const {
     std::vector<std::string> marks;
-    for (const auto& t : level.player().getComponent<game::ObjeToplamaPlayer>()->_stacklenebilirObjeler) marks.push_back(mark(*t));
+    for (const auto& t :
+         level.player().getComponent<game::ObjeToplamaPlayer>()->_stacklenebilirObjeler)
+      marks.push_back(mark(*t));
     return marks;
   }
 };
 
 TEST_F(LevelStructure, TheTaggedObjectsAndTheStartButtonAreThere) {
-  for (const char* tag : {"Player", "MainCamera", "ClientAI", "OnBoardingController", "ArastirmaBinasi"}) {
+  for (const char* tag :
+       {"Player", "MainCamera", "ClientAI", "OnBoardingController", "ArastirmaBinasi"}) {
     EXPECT_EQ(world.findAllWithTag(tag).size(), 1u) << tag;
   }
   const auto& button = level.component<engine::Button>("UI/TapToStartPanel/TapToStartButton");
@@ -109,7 +115,8 @@ TEST_F(LevelStructure, TheTaggedObjectsAndTheStartButtonAreThere) {
   EXPECT_EQ(button.component, "UIController");
   EXPECT_EQ(button.operation, "TapToStartButtonClick");
   EXPECT_NE(world.findWithTag("MainCamera")->getComponent<game::CameraMovement>(), nullptr);
-  EXPECT_NE(world.findWithTag("OnBoardingController")->getComponent<game::OnBoardingController>(), nullptr);
+  EXPECT_NE(world.findWithTag("OnBoardingController")->getComponent<game::OnBoardingController>(),
+            nullptr);
   EXPECT_TRUE(world.findWithTag("ArastirmaBinasi")->isStatic());
 }
 
@@ -147,8 +154,8 @@ TEST_F(LevelStructure, ThePlayerCarriesTwelveSlotsAndKnowsTheFourteenKinds) {
   const auto& joystick = *player.getComponent<game::JoystickController>();
   EXPECT_TRUE(joystick._floatingJoystick && joystick._rigidbody && joystick._animator);
   const auto& pay = *player.getComponent<game::PlayerController>();
-  EXPECT_TRUE(pay._moneyEfektSpawnPoint && pay._moneyEfektObject && pay._gidecekParaObject && pay._paraUI &&
-              pay._bedelOdemePara && pay._moneySpawnPoint);
+  EXPECT_TRUE(pay._moneyEfektSpawnPoint && pay._moneyEfektObject && pay._gidecekParaObject &&
+              pay._paraUI && pay._bedelOdemePara && pay._moneySpawnPoint);
   EXPECT_EQ(pay._bedelOdemePara->tag(), "BedelOdemeMoney");
   EXPECT_EQ(pay._gidecegiKonum->parent(), pay._gidecekParaParent.get());
 }
@@ -198,7 +205,8 @@ TEST_F(LevelStructure, FourTrucksEachWithFortyEightStackingPointsAndADriveThatCo
     EXPECT_EQ(t->_tasinanObj->tag(), "toplanabilirler");
     EXPECT_EQ(t->_bedelTextDegeri % 10, 0);
     EXPECT_EQ(t->_bedelTextDegeri > 0, t->_kamyonNo != 1);
-    EXPECT_TRUE(t->_kareAlanBedel && t->_buyText && t->_hareketNoktasi && t->_StacklemeBaslangici && t->_fullObjesi);
+    EXPECT_TRUE(t->_kareAlanBedel && t->_buyText && t->_hareketNoktasi && t->_StacklemeBaslangici &&
+                t->_fullObjesi);
 
     // The drive: a "runforward" clip on the truck that starts and ends where it is parked.
     ASSERT_TRUE(t->_kamyonObj);
@@ -233,9 +241,11 @@ TEST_F(LevelStructure, TheMachinesMakeEverySixShoeModelsFromTheFourMaterials) {
   for (const auto* p : presses) {
     const engine::Object& carrier = p->object();
     SCOPED_TRACE(carrier.path());
-    ASSERT_TRUE(p->_baslangicNoktasi && p->_ortaNoktasi && p->_finishNoktasi && p->_presUcu && p->_presBacaklari);
+    ASSERT_TRUE(p->_baslangicNoktasi && p->_ortaNoktasi && p->_finishNoktasi && p->_presUcu &&
+                p->_presBacaklari);
     EXPECT_EQ(carrier.localPosition(), p->_baslangicNoktasi->localPosition());
-    for (const auto* point : {p->_baslangicNoktasi.get(), p->_ortaNoktasi.get(), p->_finishNoktasi.get()}) {
+    for (const auto* point :
+         {p->_baslangicNoktasi.get(), p->_ortaNoktasi.get(), p->_finishNoktasi.get()}) {
       EXPECT_EQ(point->parent(), carrier.parent());
     }
     EXPECT_TRUE(hasTrigger(carrier));
@@ -250,7 +260,9 @@ TEST_F(LevelStructure, TheMachinesMakeEverySixShoeModelsFromTheFourMaterials) {
     const auto inputKind = [&](const std::vector<engine::Ref<engine::Object>>& row) {
       const engine::Object* container = row.at(0)->parent();
       EXPECT_EQ(objects(row), slotsOf(*container));
-      return container->child(0)->getComponent<game::MakineGirisStackAlanlariKontrol>()->_stacklenecekObjeNumarasi;
+      return container->child(0)
+          ->getComponent<game::MakineGirisStackAlanlariKontrol>()
+          ->_stacklenecekObjeNumarasi;
     };
     const int product = kindOf(*p->_degisekObje1);
     const int in1 = inputKind(p->_girisSirasi);
@@ -284,7 +296,8 @@ TEST_F(LevelStructure, TheMachinesMakeEverySixShoeModelsFromTheFourMaterials) {
     EXPECT_FALSE(anim->_carkListesi.empty());
     if (anim->pamukMakinesiMi) {
       EXPECT_EQ(in1, 3);
-      EXPECT_TRUE(anim->_koruk1 && anim->_koruk2 && anim->_lamba && anim->_korukefekt1 && anim->_korukefekt2);
+      EXPECT_TRUE(anim->_koruk1 && anim->_koruk2 && anim->_lamba && anim->_korukefekt1 &&
+                  anim->_korukefekt2);
     }
   }
   EXPECT_EQ(processed, (std::set<int>{2, 4, 6, 8}));
@@ -343,8 +356,9 @@ TEST_F(LevelStructure, PayZonesFollowTheHierarchyThePlayerRecognisesAndKeysNever
     unique(game::keys::shelfPriceInitialised(r->_reyonAdi));
     unique(game::keys::shelfOpened(r->_reyonAdi));
   }
-  for (const std::string_view k : {game::keys::kMoney, game::keys::kHediyeParaVerildi, game::keys::kHamDeriIsleme,
-                                   game::keys::kAyakkabiUretimi, game::keys::kReyonaTasi, game::keys::kAcilanSayisi}) {
+  for (const std::string_view k :
+       {game::keys::kMoney, game::keys::kHediyeParaVerildi, game::keys::kHamDeriIsleme,
+        game::keys::kAyakkabiUretimi, game::keys::kReyonaTasi, game::keys::kAcilanSayisi}) {
     unique(std::string(k));
   }
 }
@@ -398,14 +412,16 @@ TEST_F(LevelStructure, TheShopHasItsPathDesksPilesAndEveryShelfSlotInTheSpawners
   EXPECT_EQ(objects(ai.tempStackReyonListe), shelfSlots);
   std::set<int> shelvedKinds;
   for (const engine::Object* unit : objects(opener.Reyonlar)) {
-    shelvedKinds.insert(level.component<game::MakineGirisStackAlanlariKontrol>(unit->path() + "/Raf/Giris/Alan")
-                            ._stacklenecekObjeNumarasi);
+    shelvedKinds.insert(
+        level.component<game::MakineGirisStackAlanlariKontrol>(unit->path() + "/Raf/Giris/Alan")
+            ._stacklenecekObjeNumarasi);
   }
   EXPECT_EQ(shelvedKinds, (std::set<int>{9, 10, 11, 12, 13, 14}));
   for (const engine::Object* area : objects(opener._acilacakAlanlar)) {
     SCOPED_TRACE(area->path());
     EXPECT_TRUE(isBoughtThing(*area));
-    EXPECT_NE(area->child(0)->child(0)->getComponent<game::MakineGirisStackAlanlariKontrol>(), nullptr);
+    EXPECT_NE(area->child(0)->child(0)->getComponent<game::MakineGirisStackAlanlariKontrol>(),
+              nullptr);
   }
 }
 
@@ -429,7 +445,9 @@ TEST_F(LevelStructure, TwoWorkersAreBoughtTogetherAndKnowWhereTheirKindWaitsAndG
     ASSERT_NE(need->parent()->parent()->parent(), nullptr);
     ASSERT_NE(need->parent()->parent()->parent()->parent(), nullptr);
     EXPECT_TRUE(need->parent()->parent()->activeSelf());
-    EXPECT_EQ(need->child(0)->getComponent<game::MakineGirisStackAlanlariKontrol>()->_stacklenecekObjeNumarasi,
+    EXPECT_EQ(need->child(0)
+                  ->getComponent<game::MakineGirisStackAlanlariKontrol>()
+                  ->_stacklenecekObjeNumarasi,
               w->_urunTipi1);
     const engine::Object* collect = w->_toplamaNoktalari.at(k).get();
     ASSERT_NE(collect, nullptr);
@@ -440,7 +458,9 @@ TEST_F(LevelStructure, TwoWorkersAreBoughtTogetherAndKnowWhereTheirKindWaitsAndG
 TEST_F(LevelStructure, TheTutorialHasItsArrowAndEightPoints) {
   // The fields are private; the field list shows them.
   ObjectRefCount points;
-  world.findWithTag("OnBoardingController")->getComponent<game::OnBoardingController>()->fields(points);
+  world.findWithTag("OnBoardingController")
+      ->getComponent<game::OnBoardingController>()
+      ->fields(points);
   EXPECT_EQ(points.set, 9);  // the arrow and the eight points
   EXPECT_EQ(points.unset, 0);
 }
@@ -460,7 +480,8 @@ TEST_F(LevelStructure, ClipsOnChildrenPoseTheChildNotTheCharacter) {
 
 TEST_F(LevelStructure, TheResearchFigureWalksIntoItsBuildingBeforeTheFirstTap) {
   EXPECT_TRUE(level.at("Arastirma/YuruyenAdam").activeSelf());
-  ASSERT_TRUE(level.runUntil([&] { return !level.at("Arastirma/YuruyenAdam").activeSelf(); }, 10.0f));
+  ASSERT_TRUE(
+      level.runUntil([&] { return !level.at("Arastirma/YuruyenAdam").activeSelf(); }, 10.0f));
   EXPECT_TRUE(level.at("Arastirma/Masa").activeSelf());
   EXPECT_TRUE(level.at("Arastirma/DuranAdam").activeSelf());
   level.run(0.3f);

@@ -9,11 +9,11 @@
 
 #include "engine/animator.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "engine/physics/volume.h"
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/core/keys.h"
 #include "game/production/KamyonTetikleme.h"
 

@@ -72,11 +72,11 @@ TEST_P(TruckRefusesTokens, NeitherCountedNorDestroyed) {
   EXPECT_EQ(token->position(), kZoneAt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TruckRefusesTokens,
-    ::testing::Values(RefusedToken{"FreeTruck", 1, 0, 100}, RefusedToken{"FullArea", 2, 48, 100},
-                      RefusedToken{"NothingLeftToPay", 2, 0, 0}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, TruckRefusesTokens,
+                         ::testing::Values(RefusedToken{"FreeTruck", 1, 0, 100},
+                                           RefusedToken{"FullArea", 2, 48, 100},
+                                           RefusedToken{"NothingLeftToPay", 2, 0, 0}),
+                         caseName);
 
 TEST_F(TruckPrice, BedelOdeUlenNeverStoresLessThanZero) {
   scene.frames(1);

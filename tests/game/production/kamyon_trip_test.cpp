@@ -76,7 +76,8 @@ TEST_F(TruckTrip, ArrivalStopsTheDriveAndStartsTheUnloading) {
   scene.stepIn();
   const int frames = scene.runUntilArrival();
   ASSERT_GT(frames, 0);
-  EXPECT_NEAR(frames * kStep, 1.0f, 0.1f) << "the drive's clip brings the trigger back in about 1 s";
+  EXPECT_NEAR(frames * kStep, 1.0f, 0.1f)
+      << "the drive's clip brings the trigger back in about 1 s";
   EXPECT_FALSE(scene.runForward());
   EXPECT_TRUE(zone._gitti);
 }

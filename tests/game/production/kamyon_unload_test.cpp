@@ -84,7 +84,8 @@ TEST_F(Unloading, AnItemGrowsFromTheStackStartAndJumpsOntoItsPoint) {
   EXPECT_EQ(item.child(0)->name(), "kind1");
   EXPECT_LT(item.localScale().x, 0.1f) << "one frame into growing from 0";
   const float total = glm::length(point.position() - kStackStartAt);
-  EXPECT_LT(glm::length(item.position() - kStackStartAt), 0.05f * total) << "one frame into the jump";
+  EXPECT_LT(glm::length(item.position() - kStackStartAt), 0.05f * total)
+      << "one frame into the jump";
   EXPECT_LT(engine::angleBetween(item.rotation(), engine::quatFromEuler({0, -135, 0})), 0.01f)
       << "turned in world space, whatever the stack's own turn";
 
@@ -194,7 +195,8 @@ TEST_F(Unloading, TheCountFollowsEveryWayAPointFillsOrEmpties) {
     SCOPED_TRACE(c.name);
     c.run();
     scene.frames(c.ticksUntilSeen);
-    EXPECT_EQ(zone._sayacStackAlaniList, std::vector<int>(static_cast<std::size_t>(scene.occupied()), 1));
+    EXPECT_EQ(zone._sayacStackAlaniList,
+              std::vector<int>(static_cast<std::size_t>(scene.occupied()), 1));
   }
   EXPECT_EQ(scene.occupied(), 2);
 }

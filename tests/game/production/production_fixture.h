@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "engine/physics/volume.h"
 #include "engine/core/world.h"
+#include "engine/physics/volume.h"
 #include "game/core/GameController.h"
 
 namespace game::testing {

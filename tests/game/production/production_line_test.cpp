@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/world.h"
 #include "engine/engine_components.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/ui/text.h"
-#include "engine/core/world.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"

@@ -66,7 +66,8 @@ TEST_P(CustomerDeskSearch, AtTheShelfTakesTheFirstFreeActiveDeskAndOnlyThenTheSh
   toShelf(c);
 
   for (std::size_t k = 0; k < dc.active.size(); ++k) {
-    EXPECT_EQ(shop.desks[k].occupancy->doluMu, dc.reserved[k] || static_cast<int>(k) == dc.desk) << "desk " << k;
+    EXPECT_EQ(shop.desks[k].occupancy->doluMu, dc.reserved[k] || static_cast<int>(k) == dc.desk)
+        << "desk " << k;
   }
   EXPECT_EQ(c._agent->enabled(), dc.agentOn);
   EXPECT_EQ(ShopWorld::flag(c, "walking"), dc.walking);
@@ -88,14 +89,15 @@ TEST_P(CustomerDeskSearch, AtTheShelfTakesTheFirstFreeActiveDeskAndOnlyThenTheSh
 
 INSTANTIATE_TEST_SUITE_P(
     Desks, CustomerDeskSearch,
-    ::testing::Values(DeskCase{"BothFree", {true, true}, {false, false}, 0, true, false},
-                      DeskCase{"FirstReserved", {true, true}, {true, false}, 1, true, false},
-                      DeskCase{"FirstInactive", {false, true}, {false, false}, 1, true, false},
-                      DeskCase{"InactiveFlagIgnored", {false, true}, {true, false}, 1, true, false},
-                      DeskCase{"BothReserved", {true, true}, {true, true}, -1, false, false},
-                      DeskCase{"NoActiveDesk", {false, false}, {false, false}, -1, true, true},
-                      DeskCase{"LastOfFour", {true, true, true, true}, {true, true, true, false}, 3, true,
-                               false}),
+    ::testing::Values(
+        DeskCase{"BothFree", {true, true}, {false, false}, 0, true, false},
+        DeskCase{"FirstReserved", {true, true}, {true, false}, 1, true, false},
+        DeskCase{"FirstInactive", {false, true}, {false, false}, 1, true, false},
+        DeskCase{"InactiveFlagIgnored", {false, true}, {true, false}, 1, true, false},
+        DeskCase{"BothReserved", {true, true}, {true, true}, -1, false, false},
+        DeskCase{"NoActiveDesk", {false, false}, {false, false}, -1, true, true},
+        DeskCase{
+            "LastOfFour", {true, true, true, true}, {true, true, true, false}, 3, true, false}),
     [](const ::testing::TestParamInfo<DeskCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CustomerAtDesk, TwoCustomersTakeDeskZeroThenDeskOne) {
@@ -199,8 +201,9 @@ class CustomerPayment : public CustomerAtDesk {
   CustomerPayment() : CustomerAtDesk({.desks = 4}) {}
 
   /// Puts `c` into its desk and samples every frame for six seconds from the payment's start.
-  std::vector<Sample> pay(ClientHareket& c, engine::Animator& cashier, engine::Animator& otherCashier,
-                          moneyGrubuKontrolu& pile, moneyGrubuKontrolu& otherPile) {
+  std::vector<Sample> pay(ClientHareket& c, engine::Animator& cashier,
+                          engine::Animator& otherCashier, moneyGrubuKontrolu& pile,
+                          moneyGrubuKontrolu& otherPile) {
     const Desk& desk = shop.desks[static_cast<std::size_t>(c._kasaNumber)];
     shop.enter(c, *shop.queue);
     EXPECT_EQ(c._point.get(), desk.point);
@@ -244,8 +247,8 @@ class CustomerPayment : public CustomerAtDesk {
   }
   /// Seconds from the payment's start to the first sample at or after `after` that holds
   /// `p`; -1 when none does.
-  static double first(const std::vector<Sample>& samples, const std::function<bool(const Sample&)>& p,
-                      double after = 0.0) {
+  static double first(const std::vector<Sample>& samples,
+                      const std::function<bool(const Sample&)>& p, double after = 0.0) {
     for (const Sample& s : samples) {
       if (s.t >= after && p(s)) return s.t;
     }
@@ -268,25 +271,33 @@ TEST_F(CustomerPayment, FollowsTheFiveSecondTimeline) {
   ASSERT_FALSE(s.empty());
   EXPECT_TRUE(s.front().carrywalk);
 
-  auto near = [](const engine::Vec3& a, const engine::Vec3& b) { return glm::distance(a, b) < 1e-3f; };
+  auto near = [](const engine::Vec3& a, const engine::Vec3& b) {
+    return glm::distance(a, b) < 1e-3f;
+  };
   // The turns ease out: still well short of the target just before their end, on it after.
   EXPECT_GT(at(s, 0.8).facingError, 0.5f);
   EXPECT_LT(at(s, 1.0).facingError, 0.05f);
   EXPECT_NEAR(first(s, [](const Sample& x) { return !x.carrywalk; }), 1.0, kFrameSlack);
   EXPECT_NEAR(first(s, [](const Sample& x) { return x.pickitem; }), 2.0, kFrameSlack);
   EXPECT_NEAR(first(s, [&](const Sample& x) { return near(x.shoeAt, counter); }), 2.5, kFrameSlack);
-  EXPECT_NEAR(first(s, [](const Sample& x) { return x.boxShown && !x.finishedShown; }), 2.5, kFrameSlack);
-  EXPECT_NEAR(first(s, [&](const Sample& x) { return near(x.shoeAt, boxed); }), 3.5, kFrameSlack);
-  EXPECT_NEAR(first(s, [](const Sample& x) { return !x.pickitem; }, 2.5), 4.0, kFrameSlack);
-  EXPECT_NEAR(first(s, [](const Sample& x) { return x.bundles == 1; }), 4.0, kFrameSlack);
-  EXPECT_NEAR(first(s, [&](const Sample& x) { return near(x.shoeLocal, engine::Vec3(0.0f)); }, 3.6), 4.5,
+  EXPECT_NEAR(first(s, [](const Sample& x) { return x.boxShown && !x.finishedShown; }), 2.5,
               kFrameSlack);
+  EXPECT_NEAR(first(s, [&](const Sample& x) { return near(x.shoeAt, boxed); }), 3.5, kFrameSlack);
+  EXPECT_NEAR(first(
+                  s, [](const Sample& x) { return !x.pickitem; }, 2.5),
+              4.0, kFrameSlack);
+  EXPECT_NEAR(first(s, [](const Sample& x) { return x.bundles == 1; }), 4.0, kFrameSlack);
+  EXPECT_NEAR(first(
+                  s, [&](const Sample& x) { return near(x.shoeLocal, engine::Vec3(0.0f)); }, 3.6),
+              4.5, kFrameSlack);
   EXPECT_GT(at(s, 4.3).shoeFacingError, 0.5f);
   EXPECT_LT(at(s, 4.5).shoeFacingError, 0.05f);
   EXPECT_NEAR(first(s, [](const Sample& x) { return !x.deskReserved; }), 5.0, kFrameSlack);
   EXPECT_NEAR(first(s, [](const Sample& x) { return x.returning; }), 5.0, kFrameSlack);
   EXPECT_NEAR(first(s, [&](const Sample& x) { return x.point == shop.path[4]; }), 5.0, kFrameSlack);
-  EXPECT_NEAR(first(s, [](const Sample& x) { return x.carrywalk; }, 1.5), 5.0, kFrameSlack);
+  EXPECT_NEAR(first(
+                  s, [](const Sample& x) { return x.carrywalk; }, 1.5),
+              5.0, kFrameSlack);
 
   for (const Sample& x : s) {
     ASSERT_TRUE(x.onCarryPoint) << "at " << x.t;
@@ -304,11 +315,13 @@ struct DeskPairCase {
 
 void PrintTo(const DeskPairCase& c, std::ostream* os) { *os << "desk " << c.desk; }
 
-class CustomerPaymentDesk : public CustomerPayment, public ::testing::WithParamInterface<DeskPairCase> {};
+class CustomerPaymentDesk : public CustomerPayment,
+                            public ::testing::WithParamInterface<DeskPairCase> {};
 
 TEST_P(CustomerPaymentDesk, DeskZeroUsesTheFirstCashierAndPileEveryOtherDeskTheSecond) {
   const DeskPairCase& dc = GetParam();
-  for (int k = 0; k < 4; ++k) shop.desks[static_cast<std::size_t>(k)].occupancy->doluMu = k != dc.desk;
+  for (int k = 0; k < 4; ++k)
+    shop.desks[static_cast<std::size_t>(k)].occupancy->doluMu = k != dc.desk;
   ClientHareket& c = customerFor(0);
   ASSERT_TRUE(toShelf(c));
   ASSERT_EQ(c._kasaNumber, dc.desk);
@@ -346,7 +359,8 @@ struct FlagCase {
 
 void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
 
-class CustomerWalkingFlags : public CustomerAtDesk, public ::testing::WithParamInterface<FlagCase> {};
+class CustomerWalkingFlags : public CustomerAtDesk,
+                             public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(CustomerWalkingFlags, FollowTheZComponentOfTheBodysVelocity) {
   const FlagCase& fc = GetParam();

@@ -53,11 +53,14 @@ TEST_F(CustomerJourney, WalksInBuysItsShoeAtDeskZeroAndLeavesWithItBoxed) {
     boxedAtExit = shoe.child(2)->activeSelf() && !shoe.child(1)->activeSelf();
   }
   ASSERT_LT(frame, kFrameLimit) << "the customer never left; last target "
-                                << (targets.empty() || targets.back() == nullptr ? "none" : targets.back()->name());
+                                << (targets.empty() || targets.back() == nullptr
+                                        ? "none"
+                                        : targets.back()->name());
 
   const std::vector<const engine::Object*> expected = {
-      shop.path[0], shop.path[1], shop.path[2], shop.path[3], shop.path[4], shop.shelfArea, shop.queue,
-      shop.desks[0].point, shop.path[4], shop.path[3], shop.path[2], shop.path[1], shop.path[0], shop.path[5]};
+      shop.path[0],   shop.path[1], shop.path[2],        shop.path[3], shop.path[4],
+      shop.shelfArea, shop.queue,   shop.desks[0].point, shop.path[4], shop.path[3],
+      shop.path[2],   shop.path[1], shop.path[0],        shop.path[5]};
   EXPECT_EQ(targets, expected);
   EXPECT_TRUE(ran);
   EXPECT_TRUE(boxedAtExit);

@@ -33,7 +33,8 @@ TEST_F(CustomerMend, ACustomerWithoutAFreeShoeTouchesNothingAndOnlyTheExitActs) 
   EXPECT_TRUE(ShopWorld::flag(c, "walking"));
 
   std::vector<engine::Object*> elsewhere(shop.path.begin(), shop.path.begin() + 5);
-  elsewhere.insert(elsewhere.end(), {shop.shelfArea, shop.queue, shop.desks[0].point, shop.desks[1].point});
+  elsewhere.insert(elsewhere.end(),
+                   {shop.shelfArea, shop.queue, shop.desks[0].point, shop.desks[1].point});
   for (engine::Object* target : elsewhere) {
     shop.enter(c, *target);
     EXPECT_EQ(c._point.get(), shop.path[5]) << "after " << target->name();

@@ -68,7 +68,8 @@ TEST_P(CustomerSpawnerStock, OneCheckWritesALinePerClaimedShoeBeforeTheFirstFree
   const StockCase& c = GetParam();
   ShopWorld shop({.slots = static_cast<int>(c.slots.size())});
   for (int i = 0; i < static_cast<int>(c.slots.size()); ++i) {
-    if (c.slots[static_cast<std::size_t>(i)] != ' ') shop.putShoe(i, c.slots[static_cast<std::size_t>(i)] == 'D');
+    if (c.slots[static_cast<std::size_t>(i)] != ' ')
+      shop.putShoe(i, c.slots[static_cast<std::size_t>(i)] == 'D');
   }
   shop.spawnByCheck();
 
@@ -82,14 +83,15 @@ TEST_P(CustomerSpawnerStock, OneCheckWritesALinePerClaimedShoeBeforeTheFirstFree
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shelves, CustomerSpawnerStock,
-    ::testing::Values(StockCase{"AllEmpty", "   ", 0, 0, -1},
-                      StockCase{"FreeAfterTwoClaimed", "DDB", 1, 2, 2},
-                      StockCase{"ClaimedBetweenEmpty", " D ", 0, 1, -1},
-                      StockCase{"FirstFreeEndsTheCheck", "BDD", 1, 0, 0},
-                      StockCase{"OnlyClaimed", "DDD", 0, 3, -1}),
-    [](const ::testing::TestParamInfo<StockCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shelves, CustomerSpawnerStock,
+                         ::testing::Values(StockCase{"AllEmpty", "   ", 0, 0, -1},
+                                           StockCase{"FreeAfterTwoClaimed", "DDB", 1, 2, 2},
+                                           StockCase{"ClaimedBetweenEmpty", " D ", 0, 1, -1},
+                                           StockCase{"FirstFreeEndsTheCheck", "BDD", 1, 0, 0},
+                                           StockCase{"OnlyClaimed", "DDD", 0, 3, -1}),
+                         [](const ::testing::TestParamInfo<StockCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 TEST(CustomerSpawner, CopiesATemplateUnrotatedAtTheFirstSpawnPointAndSetsPathZero) {
   ShopWorld shop({.slots = 8}, {.seed = 7});
@@ -107,7 +109,8 @@ TEST(CustomerSpawner, CopiesATemplateUnrotatedAtTheFirstSpawnPointAndSetsPathZer
     names.insert(c->object().name());
     EXPECT_EQ(c->object().parent(), nullptr);
     EXPECT_EQ(c->object().position(), shop.spawn->position());
-    EXPECT_NEAR(engine::angleBetween(c->object().rotation(), engine::kIdentityRotation), 0.0f, 1e-3f);
+    EXPECT_NEAR(engine::angleBetween(c->object().rotation(), engine::kIdentityRotation), 0.0f,
+                1e-3f);
     EXPECT_EQ(c->_gidecegiYol, 0);
   }
   EXPECT_EQ(names, (std::set<std::string>{"Customer", "OtherCustomer"}));
@@ -139,14 +142,18 @@ TEST(CustomerSpawner, TheSceneCheckAsksForWhatCustomersIndex) {
       {"no template", [](ShopWorld& s) { s.spawner->ClientsList.clear(); }},
       {"five path points", [](ShopWorld& s) { s.spawner->_birinciYol.pop_back(); }},
       {"no queue point", [](ShopWorld& s) { s.spawner->SiraPointleri.clear(); }},
-      {"two desk spots", [](ShopWorld& s) { s.desks[1].point->getComponent<KasaScript>()->_gidilecekKasaKonumlari.pop_back(); }},
+      {"two desk spots",
+       [](ShopWorld& s) {
+         s.desks[1].point->getComponent<KasaScript>()->_gidilecekKasaKonumlari.pop_back();
+       }},
   };
   for (const Fault& f : faults) {
     ShopWorld shop;
     EXPECT_EQ(shop.spawner->validate(), "");
     EXPECT_EQ(shop.desks[1].point->getComponent<KasaScript>()->validate(), "");
     f.make(shop);
-    EXPECT_NE(shop.spawner->validate() + shop.desks[1].point->getComponent<KasaScript>()->validate(), "")
+    EXPECT_NE(
+        shop.spawner->validate() + shop.desks[1].point->getComponent<KasaScript>()->validate(), "")
         << f.what;
   }
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/store.h"
 #include "engine/core/world.h"
+#include "engine/store.h"
 #include "game/core/keys.h"
 #include "game/shop/ReyonAcmaKontrol.h"
 
@@ -18,16 +18,19 @@ constexpr int kAreas = 9;
 // Twelve shelf units, all active as the scene saved them, and nine buyable areas, each with
 // an area container of two non-slot children and two delivery slots.
 struct ExpansionWorld {
-  explicit ExpansionWorld(engine::Store* store = nullptr) : world(engine::WorldConfig{.store = store}) {
+  explicit ExpansionWorld(engine::Store* store = nullptr)
+      : world(engine::WorldConfig{.store = store}) {
     auto& o = world.createObject("Shop");
-    for (int i = 0; i < kUnits; ++i) units.push_back(&world.createObject("Unit" + std::to_string(i)));
+    for (int i = 0; i < kUnits; ++i)
+      units.push_back(&world.createObject("Unit" + std::to_string(i)));
     for (int a = 0; a < kAreas; ++a) {
       engine::Object& area = world.createObject("Area" + std::to_string(a));
       engine::Object& container = world.createObject("Container", &area);
       world.createObject("Input", &container);
       world.createObject("Label", &container);
       for (int s = 0; s < 2; ++s) {
-        slots.push_back(&world.createObject("Slot" + std::to_string(a) + "_" + std::to_string(s), &container));
+        slots.push_back(
+            &world.createObject("Slot" + std::to_string(a) + "_" + std::to_string(s), &container));
       }
       areas.push_back(&area);
     }
@@ -85,8 +88,9 @@ TEST_P(ShelfExpansionTable, OpensThreeUnitsForEveryCompleteGroupOfThreeBoughtAre
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShelfExpansionTable,
-                         ::testing::Values(BoughtCase{0, 0, 3}, BoughtCase{2, 0, 3}, BoughtCase{3, 3, 6},
-                                           BoughtCase{5, 3, 6}, BoughtCase{6, 6, 9}, BoughtCase{8, 6, 9},
+                         ::testing::Values(BoughtCase{0, 0, 3}, BoughtCase{2, 0, 3},
+                                           BoughtCase{3, 3, 6}, BoughtCase{5, 3, 6},
+                                           BoughtCase{6, 6, 9}, BoughtCase{8, 6, 9},
                                            BoughtCase{9, 9, 12}));
 
 TEST(ShelfExpansion, ANewInstallShowsThreeUnitsAndWritesTheCountOnlyAfterTheStartDelay) {

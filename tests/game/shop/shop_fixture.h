@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "engine/animator.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/navigation.h"
-#include "engine/core/object.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
-#include "engine/core/world.h"
 #include "game/core/GameController.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
@@ -50,8 +50,7 @@ struct Desk {
 };
 
 struct ShopWorld {
-  explicit ShopWorld(ShopOptions options = {}, engine::WorldConfig config = {})
-      : world(config) {
+  explicit ShopWorld(ShopOptions options = {}, engine::WorldConfig config = {}) : world(config) {
     if (options.floor) {
       engine::Object& floor = world.createObject("Floor");
       floor.setStatic(true);
@@ -102,14 +101,16 @@ struct ShopWorld {
   /// A copy of the customer template at the spawn point, made directly (as the spawner does,
   /// but whatever the shelves hold); it claims its shoe in the next frame.
   ClientHareket& spawnDirectly() {
-    engine::Object& c = world.instantiate(*customerTemplate, spawn->position(), engine::kIdentityRotation);
+    engine::Object& c =
+        world.instantiate(*customerTemplate, spawn->position(), engine::kIdentityRotation);
     world.frame(kStep);
     return *c.getComponent<ClientHareket>();
   }
   /// Customers in creation order.
   std::vector<ClientHareket*> customers() const {
     std::vector<ClientHareket*> out;
-    for (engine::Object* o : world.findAllWithTag("Customer")) out.push_back(o->getComponent<ClientHareket>());
+    for (engine::Object* o : world.findAllWithTag("Customer"))
+      out.push_back(o->getComponent<ClientHareket>());
     return out;
   }
 
@@ -127,7 +128,8 @@ struct ShopWorld {
 
   /// A free shoe in delivery slot `i`.
   engine::Object& putShoe(int i, bool claimed = false) {
-    engine::Object& shoe = world.createObject("Shoe" + std::to_string(i), slots[static_cast<std::size_t>(i)]);
+    engine::Object& shoe =
+        world.createObject("Shoe" + std::to_string(i), slots[static_cast<std::size_t>(i)]);
     world.createObject("kind9", &shoe);
     world.createObject("finished", &shoe).setTag(claimed ? "Dolu" : "Bos");
     world.createObject("box", &shoe).setActive(false);
@@ -135,7 +137,9 @@ struct ShopWorld {
   }
 
   static engine::Animator& anim(const ClientHareket& c) { return *c._ClientAnim; }
-  static bool flag(const ClientHareket& c, const char* name) { return c._ClientAnim->getBool(name); }
+  static bool flag(const ClientHareket& c, const char* name) {
+    return c._ClientAnim->getBool(name);
+  }
   int shownBundles(const moneyGrubuKontrolu& pile) const {
     int shown = 0;
     for (const engine::Object* b : pile.object().children()) shown += b->activeSelf() ? 1 : 0;
@@ -190,7 +194,8 @@ struct ShopWorld {
     area._makineAdi = "Reyon";
     for (int i = 0; i < slotCount; ++i) {
       engine::Object& slot = world.createObject("Slot" + std::to_string(i), shelf);
-      slot.setLocalPosition({-1.0f + 0.5f * static_cast<float>(i % 5), 1.0f, 1.5f + static_cast<float>(i / 5)});
+      slot.setLocalPosition(
+          {-1.0f + 0.5f * static_cast<float>(i % 5), 1.0f, 1.5f + static_cast<float>(i / 5)});
       slots.push_back(&slot);
       area._girisSirasi1.emplace_back(slot);
     }
@@ -212,7 +217,8 @@ struct ShopWorld {
 
   moneyGrubuKontrolu& makePile(std::string name, int bundles) {
     engine::Object& pile = world.createObject(std::move(name));
-    for (int i = 0; i < bundles; ++i) world.createObject("Bundle" + std::to_string(i), &pile).setActive(false);
+    for (int i = 0; i < bundles; ++i)
+      world.createObject("Bundle" + std::to_string(i), &pile).setActive(false);
     return pile.addComponent<moneyGrubuKontrolu>();
   }
 

@@ -161,7 +161,8 @@ struct PassedByCase {
   std::size_t listIndex;
 };
 
-class WorkerFetchPassesBy : public WorkerFetch, public ::testing::WithParamInterface<PassedByCase> {};
+class WorkerFetchPassesBy : public WorkerFetch,
+                            public ::testing::WithParamInterface<PassedByCase> {};
 
 TEST_P(WorkerFetchPassesBy, NeverAssigns) {
   const PassedByCase& c = GetParam();
@@ -179,12 +180,13 @@ TEST_P(WorkerFetchPassesBy, NeverAssigns) {
   EXPECT_EQ(ai->_setPoint.get(), spawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorkerFetchPassesBy,
-                         ::testing::Values(PassedByCase{"AcceptsNoneOfTheFourKinds", 9, 1, 2},
-                                           PassedByCase{"NothingWaitsAtTheCollectionPoint", 4, 0, 2},
-                                           PassedByCase{"ListEntryZero", 4, 1, 0},
-                                           PassedByCase{"ListEntryOne", 5, 1, 1}),
-                         [](const ::testing::TestParamInfo<PassedByCase>& tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerFetchPassesBy,
+    ::testing::Values(PassedByCase{"AcceptsNoneOfTheFourKinds", 9, 1, 2},
+                      PassedByCase{"NothingWaitsAtTheCollectionPoint", 4, 0, 2},
+                      PassedByCase{"ListEntryZero", 4, 1, 0},
+                      PassedByCase{"ListEntryOne", 5, 1, 1}),
+    [](const ::testing::TestParamInfo<PassedByCase>& tp) { return std::string(tp.param.name); });
 
 TEST_F(WorkerFetch, AStockedCollectionPointIsFetchedFromOnceItemsArrive) {
   const NeedPoint machine = needPoint(4, 3, {20.0f, 0.0f, 0.0f});
@@ -206,7 +208,8 @@ struct AncestorCase {
   bool assigned;
 };
 
-class WorkerFetchAncestors : public WorkerFetch, public ::testing::WithParamInterface<AncestorCase> {};
+class WorkerFetchAncestors : public WorkerFetch,
+                             public ::testing::WithParamInterface<AncestorCase> {};
 
 TEST_P(WorkerFetchAncestors, ANeedPointUnderASwitchedOffObjectTwoOrFourLevelsUpIsPassedBy) {
   const AncestorCase& c = GetParam();
@@ -223,8 +226,8 @@ TEST_P(WorkerFetchAncestors, ANeedPointUnderASwitchedOffObjectTwoOrFourLevelsUpI
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WorkerFetchAncestors,
-                         ::testing::Values(AncestorCase{1, true}, AncestorCase{2, false}, AncestorCase{3, true},
-                                           AncestorCase{4, false}),
+                         ::testing::Values(AncestorCase{1, true}, AncestorCase{2, false},
+                                           AncestorCase{3, true}, AncestorCase{4, false}),
                          [](const ::testing::TestParamInfo<AncestorCase>& tp) {
                            return "Level" + std::to_string(tp.param.levelSwitchedOff);
                          });

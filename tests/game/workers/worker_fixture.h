@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/volume.h"
-#include "engine/core/world.h"
 #include "game/carry/ItemKinds.h"
 #include "game/carry/WorkerEsyaToplama.h"
 #include "game/core/GameController.h"
@@ -64,7 +64,8 @@ class WorkerWorld {
 
   /// The worker stands at `at` and spawns there, with `bagSlotCount` slots in its bag; with
   /// `floor`, a 12 x 6 floor lies under the origin.
-  explicit WorkerWorld(bool floor = false, const Vec3& at = Vec3(0.0f), int bagSlotCount = kBagSlots) {
+  explicit WorkerWorld(bool floor = false, const Vec3& at = Vec3(0.0f),
+                       int bagSlotCount = kBagSlots) {
     world.log().toMemory(true);
     if (floor) {
       engine::Object& f = world.createObject("Zemin");
@@ -96,7 +97,8 @@ class WorkerWorld {
 
   /// A collectable copy of kind `kind`'s template standing at `at`.
   engine::Object& item(int kind, const Vec3& at) {
-    return world.instantiate(*templates[static_cast<std::size_t>(kind - 1)], at, engine::kIdentityRotation);
+    return world.instantiate(*templates[static_cast<std::size_t>(kind - 1)], at,
+                             engine::kIdentityRotation);
   }
   /// An item of `kind` in the bag's lowest free slot, recorded as a pickup records it.
   engine::Object& carry(int kind) {
@@ -132,7 +134,8 @@ class WorkerWorld {
     volume.setTrigger(true);
     ObjectList slots;
     for (int i = 1; i < childCount; ++i) {
-      engine::Object& c = world.createObject(i == 1 ? "Gorsel" : "Teslim" + std::to_string(i), p.container);
+      engine::Object& c =
+          world.createObject(i == 1 ? "Gorsel" : "Teslim" + std::to_string(i), p.container);
       c.setLocalPosition({1.5f, 0.0f, -2.0f + 0.4f * static_cast<float>(i)});
       if (i >= 2) slots.push_back(c.ref());
     }
@@ -171,7 +174,9 @@ class WorkerWorld {
   }
 
   /// Makes `p` the worker's need point at `index`.
-  void setNeedPoint(std::size_t index, const NeedPoint& p) { setEntry(ai->_ihtiyacNoktalari, index, p.container); }
+  void setNeedPoint(std::size_t index, const NeedPoint& p) {
+    setEntry(ai->_ihtiyacNoktalari, index, p.container);
+  }
   /// Makes `c` the worker's collection point for `kind`.
   void setCollectionPoint(int kind, const CollectionPoint& c) {
     setEntry(ai->_toplamaNoktalari, static_cast<std::size_t>(kind), c.container);
@@ -218,7 +223,8 @@ class WorkerWorld {
     // The bag rides above the worker's volume, so carried items add no reports of their own.
     engine::Object& column = world.createObject("Canta", worker);
     column.setLocalPosition({0.0f, 3.0f, 0.0f});
-    for (int i = 0; i < slotCount; ++i) bagSlots.push_back(world.createObject("Slot" + std::to_string(i), &column).ref());
+    for (int i = 0; i < slotCount; ++i)
+      bagSlots.push_back(world.createObject("Slot" + std::to_string(i), &column).ref());
     bag = &worker->addComponent<WorkerEsyaToplama>();
     bag->_clientStackAlanlari = bagSlots;
     bag->_stacklenebilirObjeler = templates;

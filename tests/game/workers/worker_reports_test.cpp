@@ -68,12 +68,13 @@ TEST_P(WorkerReports, NearTheSetPointAZoneStopsTheAgentAndEndsTheTask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkerReports,
-    ::testing::Values(ReportCase{"StackAreaNearEmptyBag", Zone::StackAlani, kNear, false, true, true},
-                      ReportCase{"StackAreaNearLoadedBag", Zone::StackAlani, kNear, true, true, true},
-                      ReportCase{"StackAreaFar", Zone::StackAlani, kFar, false, false, false},
-                      ReportCase{"InputAreaNearLoadedBag", Zone::GirisAlani, kNear, true, true, true},
-                      ReportCase{"InputAreaNearEmptyBag", Zone::GirisAlani, kNear, false, true, true},
-                      ReportCase{"InputAreaFar", Zone::GirisAlani, kFar, true, false, false}),
+    ::testing::Values(
+        ReportCase{"StackAreaNearEmptyBag", Zone::StackAlani, kNear, false, true, true},
+        ReportCase{"StackAreaNearLoadedBag", Zone::StackAlani, kNear, true, true, true},
+        ReportCase{"StackAreaFar", Zone::StackAlani, kFar, false, false, false},
+        ReportCase{"InputAreaNearLoadedBag", Zone::GirisAlani, kNear, true, true, true},
+        ReportCase{"InputAreaNearEmptyBag", Zone::GirisAlani, kNear, false, true, true},
+        ReportCase{"InputAreaFar", Zone::GirisAlani, kFar, true, false, false}),
     [](const ::testing::TestParamInfo<ReportCase>& tp) { return std::string(tp.param.name); });
 
 class WorkerLeavesZone : public WorkerReports {};
@@ -88,10 +89,11 @@ TEST_P(WorkerLeavesZone, LeavingAZoneNearTheSetPointStartsTheAgentAgain) {
   EXPECT_TRUE(agent->enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, WorkerLeavesZone,
-                         ::testing::Values(ReportCase{"StackAlani", Zone::StackAlani, kNear, false, true, true},
-                                           ReportCase{"GirisAlani", Zone::GirisAlani, kNear, false, true, true}),
-                         [](const ::testing::TestParamInfo<ReportCase>& tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Zones, WorkerLeavesZone,
+    ::testing::Values(ReportCase{"StackAlani", Zone::StackAlani, kNear, false, true, true},
+                      ReportCase{"GirisAlani", Zone::GirisAlani, kNear, false, true, true}),
+    [](const ::testing::TestParamInfo<ReportCase>& tp) { return std::string(tp.param.name); });
 
 // A bag that changed on the way in, before the worker came near, used to leave the task set
 // for good: the worker stood at the point and never chose again.
@@ -149,7 +151,9 @@ class WorkerPull : public ::testing::Test, protected WorkerWorld {
     world.createObject("Bir", pile.slots[3]);
     world.createObject("Iki", pile.slots[3]);
   }
-  static float distanceXZ(const Vec3& a, const Vec3& b) { return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z)); }
+  static float distanceXZ(const Vec3& a, const Vec3& b) {
+    return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));
+  }
 };
 
 TEST_F(WorkerPull, StockedSlotsGlideToTheWorkerAndStayWhereItsBagEmptiedThem) {
@@ -177,7 +181,8 @@ TEST_F(WorkerPull, StockedSlotsGlideToTheWorkerAndStayWhereItsBagEmptiedThem) {
   // Still near, a step aside: emptied slots are no longer pulled.
   worker->setPosition(kAt + Vec3(0.0f, 0.0f, -kNear));
   ticks(20);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_LT(distanceXZ(pile.slots[i]->position(), standing), 0.05f) << i;
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_LT(distanceXZ(pile.slots[i]->position(), standing), 0.05f) << i;
 }
 
 TEST_F(WorkerPull, NothingIsPulledUntilTheWorkerIsNearItsSetPoint) {

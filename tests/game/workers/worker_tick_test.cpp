@@ -51,7 +51,8 @@ TEST_F(WorkerTick, TheTickRunsInFullWhileTheGameIsNotRunning) {
   carry(4);
   takeLog();
   ticks();
-  EXPECT_EQ(takeLog(), (Lines{"1", "_cantaDoluMu:True", "_gorevAtandı:False", "_cantadakiUrunTipi:4"}));
+  EXPECT_EQ(takeLog(),
+            (Lines{"1", "_cantaDoluMu:True", "_gorevAtandı:False", "_cantadakiUrunTipi:4"}));
   EXPECT_TRUE(ai->_gorevAtandı);
   EXPECT_EQ(ai->_setPoint.get(), machine.container);
   takeLog();
@@ -71,7 +72,8 @@ struct DeliveryCase {
   bool assigned;
 };
 
-class WorkerDeliveryChoice : public ::testing::TestWithParam<DeliveryCase>, protected WorkerWorld {};
+class WorkerDeliveryChoice : public ::testing::TestWithParam<DeliveryCase>,
+                             protected WorkerWorld {};
 
 TEST_P(WorkerDeliveryChoice, SendsTheWorkerToTheNeedPointOfTheFirstCarriedKind) {
   const DeliveryCase& c = GetParam();

@@ -10,7 +10,9 @@
 namespace game::workers_test {
 namespace {
 
-float distanceXZ(const Vec3& a, const Vec3& b) { return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z)); }
+float distanceXZ(const Vec3& a, const Vec3& b) {
+  return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));
+}
 
 class WorkerWalk : public ::testing::Test, protected WorkerWorld {
  protected:
@@ -68,7 +70,8 @@ TEST_F(WorkerRounds, FetchesFromACollectionPointAndDeliversIntoAnInputAreaRoundA
 
   auto delivered = [&] {
     int n = 0;
-    for (std::size_t j = 2; j < machine.container->childCount(); ++j) n += machine.child(j).childCount() == 1 ? 1 : 0;
+    for (std::size_t j = 2; j < machine.container->childCount(); ++j)
+      n += machine.child(j).childCount() == 1 ? 1 : 0;
     return n;
   };
   std::vector<const engine::Object*> destinations{ai->_setPoint.get()};
