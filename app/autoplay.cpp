@@ -127,7 +127,7 @@ void Autoplay::tapStart() {
   if (engine::clickButton(world_, kStartButton)) return;
   // A scene that names its start button otherwise: the button on the tap-to-start panel that
   // starts the game.
-  const game::UIController* ui = game::UIController::instance;
+  const game::UIController* ui = game::UIController::instance(world_);
   const engine::Object* panel = ui != nullptr ? ui->TapToStartPanel.get() : nullptr;
   if (panel == nullptr) return;
   if (auto* button = panel->getComponentInChildren<engine::Button>();

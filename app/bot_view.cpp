@@ -104,13 +104,11 @@ engine::Vec3 BotView::playerPosition() const {
   return p != nullptr ? p->position() : engine::Vec3(0.0f);
 }
 
-bool BotView::gameRunning() const {
-  return game::GameController::instance != nullptr && game::GameController::instance->isContinue;
-}
+bool BotView::gameRunning() const { return game::GameController::running(world_); }
 
 bool BotView::heldStill() const {
-  return game::GameController::instance != nullptr &&
-         game::GameController::instance->_kameraHareketli;
+  const game::GameController* game = game::GameController::instance(world_);
+  return game != nullptr && game->_kameraHareketli;
 }
 
 int BotView::money() const { return world_.store().getInt(game::keys::kMoney); }

@@ -31,8 +31,7 @@ void BedelOdendiScripti::onStart() {
 }
 
 void BedelOdendiScripti::onFrame() {
-  const GameController* game = GameController::instance;
-  if (game == nullptr || !game->isContinue) return;
+  if (!GameController::running(world())) return;
   // A zone bought before is done with; most are, late in the game, and the flag is cheaper to
   // read than the label.
   engine::Store& store = world().store();

@@ -6,6 +6,7 @@
 #include "engine/physics/volume.h"
 #include "engine/tween.h"
 #include "game/core/GameController.h"
+#include "game/core/GameSingletons.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"
 #include "game/core/keys.h"
@@ -33,8 +34,8 @@ void addMoney(engine::World& world, int amount) {
   store.setInt(keys::kMoney, store.getInt(keys::kMoney) + amount);
 }
 
-void refreshGamePanelMoney() {
-  if (UIController::instance != nullptr) UIController::instance->SetGamePlayScoreText();
+void refreshGamePanelMoney(engine::World& world) {
+  if (UIController* ui = UIController::instance(world)) ui->SetGamePlayScoreText();
 }
 
 bool isGenericZone(const engine::Object& o) {
@@ -45,13 +46,13 @@ bool isGenericZone(const engine::Object& o) {
 
 }  // namespace
 
-void PlayerController::onCreate() {
-  if (instance == nullptr) instance = this;
+PlayerController* PlayerController::instance(engine::World& world) {
+  return world.service<GameSingletons>().player;
 }
 
-void PlayerController::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void PlayerController::onCreate() { GameSingletons::enter(*this, &GameSingletons::player); }
+
+void PlayerController::onDestroy() { GameSingletons::leave(*this, &GameSingletons::player); }
 
 void PlayerController::onStart() { StartingEvents(); }
 
@@ -61,15 +62,15 @@ void PlayerController::StartingEvents() {
     parent->setEulerAngles({0, 0, 0});
     parent->setPosition({0, 0, 0});
   }
-  if (GameController::instance != nullptr) {
-    GameController::instance->isContinue = false;
-    GameController::instance->score = 0;
+  if (GameController* game = GameController::instance(world())) {
+    game->isContinue = false;
+    game->score = 0;
   }
   self.setPosition({0, self.position().y, 0});
   if (auto* volume = self.getComponent<engine::Volume>()) volume->setEnabled(true);
-  if (UIController::instance != nullptr) {
-    UIController::instance->SetGamePlayScoreText();
-    UIController::instance->SetTapToStartScoreText();
+  if (UIController* ui = UIController::instance(world())) {
+    ui->SetGamePlayScoreText();
+    ui->SetTapToStartScoreText();
   }
 }
 
@@ -111,7 +112,7 @@ engine::Sequence PlayerController::ParaAnim() {
   co_await engine::wait(kBalanceDelay);
   if (_paraUI) scalePulse(*_paraUI, kIconPulseScale, kIconPulseHalfDuration);
   addMoney(world(), kBundleValue);
-  refreshGamePanelMoney();
+  refreshGamePanelMoney(world());
 }
 
 const std::string& PlayerController::truckPriceKey(int kamyonNo) {
@@ -181,7 +182,7 @@ void PlayerController::throwToken(engine::Object& zone) {
       w.tweens().jump(token, zone.position(), kTokenJumpPower, 1, kTokenFlight);
   flights_.add(token, zone, jump);
   addMoney(w, -pay::kTokenValue);
-  refreshGamePanelMoney();
+  refreshGamePanelMoney(world());
   _kalanBedel -= pay::kTokenValue;
   w.haptics().pulse();
   _stayTimer = 0.0f;
@@ -194,7 +195,7 @@ void PlayerController::onPhysics() {
 
 void PlayerController::giveBack(int tokens) {
   addMoney(world(), tokens * pay::kTokenValue);
-  refreshGamePanelMoney();
+  refreshGamePanelMoney(world());
 }
 
 void PlayerController::onQuit() {

@@ -58,7 +58,7 @@ void PresinCalismasi::onStart() {
 }
 
 void PresinCalismasi::onFrame() {
-  if (GameController::instance == nullptr || !GameController::instance->isContinue) return;
+  if (!GameController::running(world())) return;
 
   if (_presAnimCalis && !_presBasmaEfectControl) presBasma();
   scanOutput();

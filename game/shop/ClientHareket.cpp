@@ -90,8 +90,7 @@ void ClientHareket::AyakkabiDoldur() {
 }
 
 void ClientHareket::onFrame() {
-  const GameController* game = GameController::instance;
-  if (game == nullptr || !game->isContinue) return;
+  if (!GameController::running(world())) return;
   if (const engine::NavAgent* agent = _agent.get();
       agent != nullptr && agent->enabled() && _point) {
     SetDestination(*_point);

@@ -33,6 +33,8 @@ engine::Sequence OnBoardingController::reyonaTasi() {
 engine::Sequence OnBoardingController::show(engine::Ref<engine::Object> first, float arrowHeight,
                                             engine::Ref<engine::Object> second) {
   engine::Ref<OnBoardingController> self = this;
+  // The world outlives every sequence; this component may not.
+  engine::World& world = this->world();
   auto step = [&](engine::Ref<engine::Object> point, float height) {
     if (!self) return;
     if (self->_cameraMovement && point) self->_cameraMovement->KamerayiYonlendir(*point);
@@ -42,7 +44,7 @@ engine::Sequence OnBoardingController::show(engine::Ref<engine::Object> first, f
     }
   };
 
-  if (GameController::instance != nullptr) GameController::instance->_kameraHareketli = true;
+  if (GameController* game = GameController::instance(world)) game->_kameraHareketli = true;
   step(first, arrowHeight);
   if (_onBoardingOku) _onBoardingOku->setActive(true);
   co_await engine::wait(3.0f);
@@ -54,7 +56,7 @@ engine::Sequence OnBoardingController::show(engine::Ref<engine::Object> first, f
     if (self->_onBoardingOku) self->_onBoardingOku->setActive(false);
     if (self->_cameraMovement) self->_cameraMovement->KamerayiResetle();
   }
-  if (GameController::instance != nullptr) GameController::instance->_kameraHareketli = false;
+  if (GameController* game = GameController::instance(world)) game->_kameraHareketli = false;
 }
 
 }  // namespace game

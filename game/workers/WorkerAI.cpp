@@ -73,7 +73,7 @@ void WorkerAI::onStart() {
 }
 
 void WorkerAI::onPhysics() {
-  if (GameController::instance != nullptr && GameController::instance->isContinue) {
+  if (GameController::running(world())) {
     if (const engine::Object* const point = _setPoint.get()) SetDestination(*point);
   }
   _cantaSayac += world().deltaTime();

@@ -215,7 +215,7 @@ class BotMoverTest : public ::testing::Test {
   void start(const Vec3& from) {
     player->setPosition(from);
     world.frame(kDt);
-    game::GameController::instance->isContinue = true;
+    game::GameController::instance(world)->isContinue = true;
   }
 
   // Steers toward `target` for up to `seconds`; true once the mover lets the stick go with

@@ -1,9 +1,10 @@
 // SF_ASSERT: in builds that check (Debug, the sanitizers) a broken invariant stops the process
 // and says where; in Release the condition is not even evaluated.
 
+#include "engine/core/assert.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/assert.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
 
