@@ -17,10 +17,9 @@ namespace engine::detail {
 }  // namespace engine::detail
 
 #if defined(SF_ASSERTS)
-#define SF_ASSERT(condition, message)                                                 \
-  do {                                                                                \
-    if (!(condition)) ::engine::detail::assertionFailed(__FILE__, __LINE__, #condition, \
-                                                        message);                     \
+#define SF_ASSERT(condition, message)                                                             \
+  do {                                                                                            \
+    if (!(condition)) ::engine::detail::assertionFailed(__FILE__, __LINE__, #condition, message); \
   } while (false)
 #else
 // Named but not evaluated, so what only an assertion reads raises no unused warning.

@@ -20,8 +20,8 @@ namespace level_test {
 namespace {
 
 // A play given frame by frame, so that worlds can take turns: the start tap once the first
-// frame has set the game up, then the joystick steered at one waypoint after another (the walk to truck 1's zone),
-// then hands off.
+// frame has set the game up, then the joystick steered at one waypoint after another (the walk to
+// truck 1's zone), then hands off.
 class Play {
  public:
   explicit Play(std::vector<engine::Vec2> route) : route_(std::move(route)) {}
