@@ -1,6 +1,7 @@
 #include "game/carry/BagLogic.h"
 
 #include "engine/log.h"
+#include "game/core/GameEvents.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 
 namespace game {
@@ -95,6 +96,10 @@ void BagLogic::handOver(int kind, engine::Object& target) {
   item.setParent(&target);
   list.pop_back();
   if (!f_.countList.empty()) f_.countList.pop_back();
+  GameEvent delivered = GameEvent::at(GameEventKind::ItemDelivered, target);
+  delivered.itemKind = kind;
+  delivered.place = isShoeKind(kind) ? DeliveryPlace::Shelf : DeliveryPlace::MachineInput;
+  postGameEvent(item.world(), delivered);
   closeGaps();
 }
 

@@ -25,6 +25,8 @@ inline constexpr std::string_view kTagGirisAlani = "GirisAlani";
 
 /// True for the kind numbers 1..14.
 constexpr bool isItemKind(int kind) { return kind >= 1 && kind <= kItemKindCount; }
+/// True for the shoe kinds, those of the templates from kFirstShoeTemplate on.
+constexpr bool isShoeKind(int kind) { return kind > kFirstShoeTemplate && isItemKind(kind); }
 
 /// Index of the first template whose child 0 bears the name of `item`'s child 0 (exact,
 /// case-sensitive); -1 when none does, when `item` has no children, or when the list is empty.

@@ -6,6 +6,7 @@
 #include "engine/physics/volume.h"
 #include "engine/tween.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
 #include "game/core/GameSingletons.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"
@@ -14,13 +15,13 @@
 #include "game/economy/PayZonePrice.h"
 #include "game/economy/ReyonKontrol.h"
 #include "game/economy/ScalePulse.h"
+#include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/KamyonTetikleme.h"
 
 namespace game {
 
 namespace {
 
-constexpr int kBundleValue = 10;
 constexpr float kIconPulseScale = 1.2f;
 constexpr float kIconPulseHalfDuration = 0.2f;
 constexpr float kBanknoteFlight = 1.0f;
@@ -83,6 +84,9 @@ void PlayerController::onTriggerEnter(engine::Object& other) {
 
 void PlayerController::collectMoney(engine::Object& bundle) {
   bundle.setActive(false);
+  GameEvent collected = GameEvent::at(GameEventKind::BundleCollected, bundle);
+  collected.value = kBundleValue;
+  postGameEvent(world(), collected);
   world().haptics().pulse();
   startSequence(ParaAnim());
 }

@@ -1,6 +1,7 @@
 #include "game/economy/ReyonKontrol.h"
 
 #include "engine/core/world.h"
+#include "game/core/GameEvents.h"
 #include "game/core/keys.h"
 #include "game/economy/PayZonePrice.h"
 
@@ -34,7 +35,17 @@ void ReyonKontrol::onStart() {
 void ReyonKontrol::onFrame() {
   if (!_reyonBedelText || _reyonBedelText->text() != "$0") return;
   showOpen(true);
-  world().store().setInt(openedKey_, 1);
+  engine::Store& store = world().store();
+  // The label stays at "$0": the shelf is bought on the first of these ticks only.
+  const bool openedBefore = store.getInt(openedKey_) == 1;
+  store.setInt(openedKey_, 1);
+  if (!openedBefore) {
+    GameEvent bought = GameEvent::at(GameEventKind::ZoneBought, object());
+    bought.value = _reyonAcilisBedeli;
+    bought.zone = ZoneKind::Shelf;
+    bought.name = _reyonAdi;
+    postGameEvent(world(), bought);
+  }
 }
 
 void ReyonKontrol::BedelOdeUlen() {

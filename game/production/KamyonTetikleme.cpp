@@ -4,6 +4,7 @@
 #include "engine/sequence.h"
 #include "engine/store.h"
 #include "engine/tween.h"
+#include "game/core/GameEvents.h"
 #include "game/core/keys.h"
 #include "game/economy/PayZonePrice.h"
 #include "game/tutorial/OnBoardingController.h"
@@ -86,6 +87,14 @@ void KamyonTetikleme::onPhysics() {
 
   if (_kareAlanBedel && _kareAlanBedel->text() == kPaidOff && !_doluluk &&
       _kamyonNo != kFreeTruck) {
+    if (!_gitti) {
+      GameEvent bought = GameEvent::at(GameEventKind::ZoneBought, object());
+      bought.value = _bedelTextDegeri;
+      bought.truck = _kamyonNo;
+      bought.zone = ZoneKind::Truck;
+      bought.name = object().name();
+      postGameEvent(world(), bought);
+    }
     startTrip();
   }
 }
@@ -123,6 +132,13 @@ bool KamyonTetikleme::acceptsToken(const engine::Object& token) {
 }
 
 void KamyonTetikleme::startTrip() {
+  // Truck 1's zone may be stepped into again during its trip: while the truck is still on its
+  // way that is no new departure; once it is back and unloading, it drives off again.
+  if (!_gitti || _transfereBasla) {
+    GameEvent departed = GameEvent::at(GameEventKind::TruckDeparted, object());
+    departed.truck = _kamyonNo;
+    postGameEvent(world(), departed);
+  }
   _gitti = true;
   if (_hareketNoktasi) _hareketNoktasi->setActive(true);
   setRunForward(true);

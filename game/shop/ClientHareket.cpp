@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/tween.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 #include "game/shop/ClientAI.h"
@@ -197,11 +198,20 @@ void ClientHareket::onTriggerEnter(engine::Object& other) {
   if (&other == deskPoint(_kasaNumber)) {
     if (holdsDesk_ && !paymentStarted_) {
       paymentStarted_ = true;
+      GameEvent sold = GameEvent::at(GameEventKind::ShoeSold, other);
+      sold.value = kBundleValue;
+      sold.desk = _kasaNumber;
+      postGameEvent(world(), sold);
       startSequence(Kasadayiz());
     }
     return;
   }
-  if (&other == pathPoint(kExitPoint)) world().destroy(object());
+  if (&other == pathPoint(kExitPoint)) {
+    if (paymentStarted_) {
+      postGameEvent(world(), GameEvent::at(GameEventKind::CustomerServed, object()));
+    }
+    world().destroy(object());
+  }
 }
 
 engine::Sequence ClientHareket::Kasadayiz() {
