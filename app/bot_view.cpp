@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/bot_bag_lists.h"
 #include "game/carry/ItemKinds.h"
+#include "game/carry/KindLists.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"
 #include "game/economy/moneyGrubuKontrolu.h"
@@ -15,10 +15,6 @@ namespace {
 
 // Scales this small (an item popping in from nothing) make the inverse transform useless.
 constexpr float kTinyScale = 1e-4f;
-
-float horizontalDistance(const engine::Vec3& a, const engine::Vec3& b) {
-  return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
-}
 
 bool isGenericZone(const engine::Object& o) {
   if (o.name() != "Cube" || o.parent() == nullptr) return false;
@@ -126,7 +122,7 @@ int BotView::freeBagSlots() const {
 const std::vector<engine::Ref<engine::Object>>* BotView::kindList(int kind) const {
   const game::ObjeToplamaPlayer* bag = bag_.get();
   if (bag == nullptr || !game::isItemKind(kind)) return nullptr;
-  return kindListsOf(*bag)[static_cast<std::size_t>(kind - 1)];
+  return game::kindListsOf(*bag)[static_cast<std::size_t>(kind - 1)];
 }
 
 int BotView::carried(int kind) const {
@@ -254,7 +250,7 @@ float BotView::footprintDistance(const engine::Object& object, const engine::Vec
   const engine::Volume* volume = triggerOf(object);
   const engine::Vec3 scale = glm::abs(object.lossyScale());
   if (volume == nullptr || scale.x < kTinyScale || scale.y < kTinyScale || scale.z < kTinyScale) {
-    return horizontalDistance(object.position(), point);
+    return engine::flatDistance(object.position(), point);
   }
   const engine::Vec3 local = object.inverseTransformPoint(point) - volume->center();
   if (volume->shape() != engine::Shape::Box) {
