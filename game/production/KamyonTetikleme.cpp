@@ -5,7 +5,9 @@
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "game/core/GameEvents.h"
+#include "game/core/Slots.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/PayZonePrice.h"
 #include "game/tutorial/OnBoardingController.h"
 
@@ -27,8 +29,6 @@ constexpr float kItemGrowTime = 0.5f;
 constexpr float kItemJumpPower = 1.0f;
 constexpr int kItemJumps = 1;
 constexpr float kItemJumpTime = 1.0f;
-
-bool isOccupied(const engine::Object& point) { return point.childCount() == 1; }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void KamyonTetikleme::onPhysics() {
     occupied_ = 0;
     for (const engine::Ref<engine::Object>& point : _stackNoktalari) {
       const engine::Object* p = point.get();
-      if (p != nullptr && isOccupied(*p)) ++occupied_;
+      if (holdsItem(p)) ++occupied_;
     }
   }
   _sayacStackAlaniList.assign(occupied_, 1);
@@ -100,9 +100,9 @@ void KamyonTetikleme::onPhysics() {
 }
 
 void KamyonTetikleme::onTriggerEnter(engine::Object& other) {
-  if (other.compareTag("Player") && _kamyonNo == kFreeTruck) startTrip();
+  if (other.compareTag(kTagPlayer) && _kamyonNo == kFreeTruck) startTrip();
   if (_yukIndırmeColliderObj == &other && _gitti) arrive();
-  if (other.compareTag(pay::kTokenTag) && acceptsToken(other)) {
+  if (other.compareTag(kTagBedelOdemeMoney) && acceptsToken(other)) {
     BedelOdeUlen();
     world().destroy(other);
   }
@@ -150,7 +150,7 @@ void KamyonTetikleme::arrive() {
   _transfereBasla = true;
   engine::Store& store = world().store();
   if (store.getInt(keys::kHamDeriIsleme) > 0) return;
-  if (engine::Object* tutorialObject = world().findWithTag("OnBoardingController")) {
+  if (engine::Object* tutorialObject = world().findWithTag(kTagOnBoardingController)) {
     if (auto* tutorial = tutorialObject->getComponent<OnBoardingController>()) {
       startSequence(tutorial->HamDeriIsleme());
     }
@@ -173,7 +173,7 @@ void KamyonTetikleme::endUnloading() {
 void KamyonTetikleme::_kamyonYukIndirme() {
   engine::Object* point = nullptr;
   for (const engine::Ref<engine::Object>& candidate : _stackNoktalari) {
-    if (candidate && candidate->childCount() == 0) {
+    if (isFreeSlot(candidate.get())) {
       point = candidate.get();
       break;
     }
