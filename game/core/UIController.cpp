@@ -7,6 +7,7 @@
 #include "game/core/GameController.h"
 #include "game/core/GameSingletons.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/tutorial/OnBoardingController.h"
 
 namespace game {
@@ -40,7 +41,7 @@ void UIController::TapToStartButtonClick() {
   SetGamePlayScoreText();
   engine::Store& store = world().store();
   if (store.getInt(keys::kHediyeParaVerildi) <= 0) {
-    if (engine::Object* o = world().findWithTag("OnBoardingController")) {
+    if (engine::Object* o = world().findWithTag(kTagOnBoardingController)) {
       if (auto* onBoarding = o->getComponent<OnBoardingController>()) {
         startSequence(onBoarding->StartOnBoarding());
       }

@@ -11,6 +11,7 @@
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/BedelOdemeScrit.h"
 #include "game/economy/PayZonePrice.h"
 #include "game/economy/ReyonKontrol.h"
@@ -76,7 +77,7 @@ void PlayerController::StartingEvents() {
 }
 
 void PlayerController::onTriggerEnter(engine::Object& other) {
-  if (other.compareTag("money")) collectMoney(other);
+  if (other.compareTag(kTagMoney)) collectMoney(other);
   if (const std::optional<PayZone> zone = payZoneOf(other); zone && !zone->freeTruck) {
     _kalanBedel = stillToPay(*zone);
   }
@@ -154,7 +155,7 @@ int PlayerController::stillToPay(const PayZone& zone) const {
 }
 
 void PlayerController::copyJoystickVelocity() {
-  const engine::Object* player = world().findWithTag("Player");
+  const engine::Object* player = world().findWithTag(kTagPlayer);
   const auto* joystick = player != nullptr ? player->getComponent<JoystickController>() : nullptr;
   if (joystick == nullptr) return;
   _velocityX = joystick->_velocityX;

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "game/core/GameEvents.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/PayZonePrice.h"
 
 namespace game {
@@ -55,7 +56,7 @@ void ReyonKontrol::BedelOdeUlen() {
 
 void ReyonKontrol::onTriggerEnter(engine::Object& other) {
   // A token already taken this step by an overlapping zone is on its way out.
-  if (!other.compareTag(pay::kTokenTag) || other.destroyPending()) return;
+  if (!other.compareTag(kTagBedelOdemeMoney) || other.destroyPending()) return;
   if (!pay::takesToken(world().store(), priceKey())) return;
   BedelOdeUlen();
   world().destroy(other);

@@ -8,6 +8,7 @@
 #include "engine/tween.h"
 #include "game/core/GameController.h"
 #include "game/core/GameEvents.h"
+#include "game/core/tags.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 #include "game/shop/ClientAI.h"
@@ -39,7 +40,7 @@ T* entry(const std::vector<engine::Ref<T>>& list, int index) {
 }  // namespace
 
 void ClientHareket::onCreate() {
-  if (engine::Object* spawner = world().findWithTag("ClientAI")) {
+  if (engine::Object* spawner = world().findWithTag(kTagClientAI)) {
     _aiHareketKontrol = spawner->getComponent<ClientAI>();
   }
 }

@@ -1,12 +1,14 @@
 #include "game/tutorial/OnBoardingController.h"
 
+#include "engine/camera.h"
 #include "engine/core/world.h"
 #include "game/core/GameController.h"
+#include "game/core/tags.h"
 
 namespace game {
 
 void OnBoardingController::onStart() {
-  if (engine::Object* camera = world().findWithTag("MainCamera")) {
+  if (engine::Object* camera = world().findWithTag(engine::kMainCameraTag)) {
     _cameraMovement = camera->getComponent<CameraMovement>();
   }
   if (_onBoardingOku) _onBoardingOku->setActive(false);
