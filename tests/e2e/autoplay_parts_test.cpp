@@ -28,8 +28,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-float horizontal(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
-
 // The stats hear a purchase made after they were made, once, and read "Money" after every
 // frame through the place the store keeps it in, however the store grows.
 TEST(RunStatsTest, APurchaseAfterTheStatsWereMadeIsHeardOnceAndMoneyIsReadAsTheStoreGrows) {
@@ -236,7 +234,7 @@ class BotMoverTest : public ::testing::Test {
       const Vec3 position = player->position();
       mover.setTarget(position, target);
       const Vec2 d = mover.steer(position, kDt);
-      if (d == Vec2(0.0f)) return horizontal(position, target) < 0.2f;
+      if (d == Vec2(0.0f)) return engine::flatDistance(position, target) < 0.2f;
       if (d.x == 0.0f || d.y == 0.0f) alongAnAxis = true;
       world.input().horizontal = d.x;
       world.input().vertical = d.y;
@@ -269,7 +267,7 @@ TEST_F(BotMoverTest, TargetInsideAClosedPenIsPushedForThenGotLooseFrom) {
   start(Vec3(-5, 0, 0));
   EXPECT_FALSE(walk(Vec3(10, 0, 10), 12.0f));
   // It reached the pen, found itself stuck against the wall, planned again and stepped aside.
-  EXPECT_LT(horizontal(player->position(), Vec3(10, 0, 10)), 6.5f);
+  EXPECT_LT(engine::flatDistance(player->position(), Vec3(10, 0, 10)), 6.5f);
   EXPECT_GE(mover.replans(), 1);
   EXPECT_GE(mover.sidesteps(), 1);
   EXPECT_FALSE(alongAnAxis);

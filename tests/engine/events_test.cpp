@@ -1,13 +1,14 @@
 // A world's event channel: listeners hear every post at once, in the order they subscribed,
 // until they unsubscribe; channels of different event types and of different worlds are apart.
 
+#include "engine/events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/events.h"
 
 namespace {
 
