@@ -102,7 +102,7 @@ void KamyonTetikleme::onPhysics() {
 void KamyonTetikleme::onTriggerEnter(engine::Object& other) {
   if (other.compareTag(kTagPlayer) && _kamyonNo == kFreeTruck) startTrip();
   if (_yukIndırmeColliderObj == &other && _gitti) arrive();
-  if (other.compareTag(kTagBedelOdemeMoney) && acceptsToken(other)) {
+  if (acceptsToken(other)) {
     BedelOdeUlen();
     world().destroy(other);
   }
@@ -120,15 +120,14 @@ void KamyonTetikleme::onQuit() {
 }
 
 void KamyonTetikleme::BedelOdeUlen() {
-  const int price = pay::takeToken(world().store(), priceKey());
-  if (_kareAlanBedel) _kareAlanBedel->setText(pay::priceLabel(price));
+  pay::takeTokenAndShow(world().store(), priceKey(), _kareAlanBedel.get());
 }
 
 bool KamyonTetikleme::acceptsToken(const engine::Object& token) {
-  // A token already taken this frame is on its way out; a paid-off price takes no more, so
-  // the player gets those tokens back instead of the stored price passing below 0.
-  return _kamyonNo != kFreeTruck && !_doluluk && _paraAktar && !token.destroyPending() &&
-         pay::takesToken(world().store(), priceKey());
+  // A paid-off price takes no more, so the player gets those tokens back instead of the
+  // stored price passing below 0.
+  return _kamyonNo != kFreeTruck && !_doluluk && _paraAktar &&
+         pay::isTokenToTake(token, world().store(), priceKey());
 }
 
 void KamyonTetikleme::startTrip() {
