@@ -17,6 +17,9 @@ namespace game::pay {
 /// What one thrown token is worth, in money units.
 inline constexpr int kTokenValue = 10;
 
+/// The label of a paid-off zone, priceLabel(0): what the zones' activations wait for.
+inline constexpr std::string_view kPaidOff = "$0";
+
 /// The price label's text: "$" followed by the price in decimal.
 std::string priceLabel(int price);
 /// True while the price under `key` is 1 or more, so a token still goes toward it.

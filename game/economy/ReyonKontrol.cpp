@@ -34,7 +34,7 @@ void ReyonKontrol::onStart() {
 }
 
 void ReyonKontrol::onFrame() {
-  if (!_reyonBedelText || _reyonBedelText->text() != "$0") return;
+  if (!_reyonBedelText || _reyonBedelText->text() != pay::kPaidOff) return;
   showOpen(true);
   engine::Store& store = world().store();
   // The label stays at "$0": the shelf is bought on the first of these ticks only.

@@ -23,7 +23,6 @@ constexpr std::string_view kRunForward = "runforward";
 constexpr std::string_view kAway = "...";
 constexpr std::string_view kWait = "Wait";
 constexpr std::string_view kBuy = "BUY";
-constexpr std::string_view kPaidOff = "$0";
 const engine::Vec3 kItemTurn{0.0f, -135.0f, 0.0f};
 constexpr float kItemGrowTime = 0.5f;
 constexpr float kItemJumpPower = 1.0f;
@@ -85,7 +84,7 @@ void KamyonTetikleme::onPhysics() {
     if (_transferSayac == kItemsPerUnloading) endUnloading();
   }
 
-  if (_kareAlanBedel && _kareAlanBedel->text() == kPaidOff && !_doluluk &&
+  if (_kareAlanBedel && _kareAlanBedel->text() == pay::kPaidOff && !_doluluk &&
       _kamyonNo != kFreeTruck) {
     if (!_gitti) {
       GameEvent bought = GameEvent::at(GameEventKind::ZoneBought, object());
