@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_view.h"
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
@@ -145,6 +146,11 @@ class World {
   template <class F>
   void forEachObject(F&& f) const {
     for (const auto& o : objects_) f(*o);
+  }
+  /// The live components of type T (see ComponentView): `for (Button& b : world.each<Button>())`.
+  template <class T>
+  ComponentView<T> each() const {
+    return ComponentView<T>(objects_);
   }
 
   // The loop.
