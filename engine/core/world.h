@@ -260,7 +260,6 @@ class World {
                    std::vector<Component*>& made);
   void collectDestroyed(Object& object, std::vector<Object*>& out);
   void destroyNow();
-  void compactLists();
 
   WorldConfig config_;
   HandleTable handles_;
@@ -312,7 +311,6 @@ class World {
   std::vector<std::size_t> destroyPlaces_;
   std::uint64_t activationVersion_ = 0;
   std::vector<Object*> touched_;  // watched objects changed since physics last looked
-  bool listsDirty_ = false;
 
   std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;
   // What services_ answered, by detail::serviceIndex; null where not asked yet.
