@@ -15,6 +15,7 @@
 
 #include "engine/core/inline_function.h"
 #include "engine/core/math.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -55,7 +56,7 @@ class Tweens final : public WorldService {
   explicit Tweens(World& world);
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
-  int order() const override { return 200; }
+  int order() const override { return service_order::kTweens; }
   void frameStep(float dt) override;
   void objectDestroyed(Object& object) override;
 
