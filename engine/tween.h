@@ -22,7 +22,8 @@ namespace engine {
 
 class Tweens;
 
-/// Called once when a tween reaches its end. Captures must fit 48 bytes.
+/// Called once when a tween reaches its end. Its captures must fit the inline buffer: tweens
+/// start on every physics step, and a completion never allocates.
 using TweenCompletion = InlineFunction<void(), 48>;
 
 /// A handle to a pooled tween. Cheap to copy; it reads inactive once the tween has ended, was
