@@ -121,6 +121,10 @@ class Tweens final : public WorldService {
   };
 
   Tween start(Object& object, Kind kind, float duration);
+  // start, with the values a move, scale or jump goes between.
+  Tween between(Object& object, Kind kind, float duration, const Vec3& from, const Vec3& to);
+  // Gives a started jump its height and number of arcs.
+  Tween arc(Tween t, float power, int jumps);
   static bool objectAlive(const Slot& slot) {
     return !slot.watchHandle || slot.handle->generation == slot.handleGeneration;
   }
