@@ -8,11 +8,11 @@
 #include <optional>
 #include <thread>
 
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
+#include "app/bot/run_stats.h"
+#include "app/bot/summary.h"
 #include "app/input_timeline.h"
 #include "app/process_clock.h"
-#include "app/run_stats.h"
-#include "app/summary.h"
 #include "engine/scenefile/dump.h"
 
 namespace app {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
+#include "app/desktop/window.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "app/window.h"
 
 namespace {
 

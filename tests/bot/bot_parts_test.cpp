@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/bot_mover.h"
-#include "app/bot_view.h"
-#include "app/run_stats.h"
+#include "app/bot/bot_mover.h"
+#include "app/bot/bot_view.h"
+#include "app/bot/run_stats.h"
 #include "engine/core/world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"

@@ -1,9 +1,9 @@
-#include "app/bot_view.h"
+#include "app/bot/bot_view.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "app/bot_bag_lists.h"
+#include "app/bot/bot_bag_lists.h"
 #include "game/carry/ItemKinds.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"

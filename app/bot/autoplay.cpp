@@ -1,4 +1,4 @@
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
 
 #include <algorithm>
 #include <climits>

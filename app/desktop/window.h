@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
 #include "app/options.h"
 #include "app/session.h"
 

@@ -1,4 +1,4 @@
-#include "app/window.h"
+#include "app/desktop/window.h"
 
 #include <SDL.h>
 
@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/bot/run_stats.h"
+#include "app/bot/summary.h"
 #include "app/input_timeline.h"
 #include "app/pointer_input.h"
-#include "app/run_stats.h"
-#include "app/summary.h"
 #include "engine/scenefile/dump.h"
 #include "render/font.h"
 #include "render/scene_renderer.h"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bot_mover.h"
-#include "app/bot_view.h"
+#include "app/bot/bot_mover.h"
+#include "app/bot/bot_view.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
 
