@@ -191,7 +191,8 @@ TEST(AutoplaySmallFactoryTest, RestartOnTheSameSaveCountsOnlyWhatTheNewRunDoes) 
 }
 
 TEST(AutoplayFactoryLevelTest, TwentyMinutesBuyFiveThingsAndSellTwentyShoes) {
-  if (!std::filesystem::exists(kFactoryLevel)) GTEST_SKIP() << kFactoryLevel << " is not there yet";
+  // A level that moved must fail here, not pass unplayed.
+  ASSERT_TRUE(std::filesystem::exists(kFactoryLevel)) << kFactoryLevel << " is missing";
   const auto wallStart = std::chrono::steady_clock::now();
   BotRun run(kFactoryLevel, 1);
   run.play(20 * 60.0);
