@@ -5,18 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "app/bot/run_stats.h"
-#include "app/bot/summary.h"
-#include "app/input_timeline.h"
+#include "app/frame_loop.h"
 #include "app/pointer_input.h"
-#include "engine/scenefile/dump.h"
 #include "render/font.h"
 #include "render/scene_renderer.h"
 #include "render/screen_mapping.h"
@@ -27,7 +23,6 @@ namespace {
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
-constexpr double kLongestFrame = 0.1;
 constexpr std::chrono::duration<double> kFramePeriod{1.0 / 60.0};
 constexpr Uint16 kRumbleLow = 0x7000;
 constexpr Uint16 kRumbleHigh = 0xB000;
@@ -57,14 +52,31 @@ engine::Vec2 keyboardDirection() {
 
 }  // namespace
 
-struct Window::Platform {
+struct Window::Sdl {
   bool sdl = false;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   std::unique_ptr<render::SceneRenderer> renderer;
   std::vector<SDL_GameController*> controllers;
 
-  ~Platform() {
+  PointerInput pointer;
+  // The finger that drives the pointer; others are ignored until it lifts.
+  bool fingerDown = false;
+  SDL_FingerID finger = 0;
+  // The keys' direction as last given to the world.
+  engine::Vec2 keys{0.0f};
+  bool unfocused = false;
+  bool minimised = false;
+  // The window needs drawing again (while paused, nothing else redraws it).
+  bool exposed = false;
+  int drawW = 0;
+  int drawH = 0;
+  // The reference screen's place in the window, worked out once per batch of events.
+  std::optional<engine::ScreenFit> fit;
+  int windowW = 1;
+  int windowH = 1;
+
+  ~Sdl() {
     renderer.reset();
     for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
     if (context != nullptr) SDL_GL_DeleteContext(context);
@@ -87,9 +99,70 @@ struct Window::Platform {
     for (SDL_GameController* c : controllers)
       SDL_GameControllerRumble(c, kRumbleLow, kRumbleHigh, kRumbleMs);
   }
+
+  void ensureFit(const engine::World& world) {
+    if (fit) return;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    fit = render::screenFit(world, static_cast<float>(windowW), static_cast<float>(windowH));
+  }
+  engine::Vec2 toScreen(const engine::World& world, float x, float y) {
+    ensureFit(world);
+    return fit->toScreen(engine::Vec2(x, y));
+  }
+
+  void onWindowEvent(const SDL_WindowEvent& e);
+  void onMouseButton(const engine::World& world, const SDL_MouseButtonEvent& e);
+  void onFinger(const engine::World& world, const SDL_Event& e);
 };
 
-Window::Window(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
+void Window::Sdl::onWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      unfocused = true;
+      pointer.cancel();
+      fingerDown = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+    case SDL_WINDOWEVENT_EXPOSED: exposed = true; break;
+    default: break;
+  }
+}
+
+void Window::Sdl::onMouseButton(const engine::World& world, const SDL_MouseButtonEvent& e) {
+  // Touches arrive as finger events too; SDL's mouse copies of them are skipped.
+  if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return;
+  const engine::Vec2 at = toScreen(world, static_cast<float>(e.x), static_cast<float>(e.y));
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    pointer.press(at);
+  } else {
+    pointer.release(at);
+  }
+}
+
+void Window::Sdl::onFinger(const engine::World& world, const SDL_Event& e) {
+  ensureFit(world);
+  const engine::Vec2 at = toScreen(world, e.tfinger.x * static_cast<float>(windowW),
+                                   e.tfinger.y * static_cast<float>(windowH));
+  if (e.type == SDL_FINGERDOWN && !fingerDown) {
+    fingerDown = true;
+    finger = e.tfinger.fingerId;
+    pointer.press(at);
+  } else if (fingerDown && finger == e.tfinger.fingerId) {
+    if (e.type == SDL_FINGERMOTION) {
+      pointer.move(at);
+    } else if (e.type == SDL_FINGERUP) {
+      pointer.release(at);
+      fingerDown = false;
+    }
+  }
+}
+
+Window::Window(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {}
 
 Window::~Window() = default;
 
@@ -102,7 +175,7 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string& noDisp
     noDisplay = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
-  auto p = std::make_unique<Platform>();
+  auto p = std::make_unique<Sdl>();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     noDisplay = SDL_GetError();
     return nullptr;
@@ -150,174 +223,88 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string& noDisp
   return std::unique_ptr<Window>(new Window(std::move(p)));
 }
 
-int Window::run(Session& session, const Options& options, Autoplay* bot) {
+int Window::run(Session& session, const Options& options) {
   using Clock = std::chrono::steady_clock;
-  Platform& p = *platform_;
   engine::World& world = session.world();
-  std::optional<InputTimeline> timeline;
-  if (!options.input.empty()) timeline = InputTimeline::read(options.input);
-  const bool screenshot = !options.screenshot.empty();
-  RunStats stats(world);
-
-  world.haptics().setBackend([&p] { p.rumble(); });
-  PointerInput pointer;
-  // The finger that drives the pointer; others are ignored until it lifts.
-  bool fingerDown = false;
-  SDL_FingerID finger = 0;
-  engine::Vec2 keys(0.0f);
-  bool unfocused = false, minimised = false, exposed = false;
-  bool running = true;
-  int status = 0;
-  int frames = 0;
-
-  const auto wallStart = Clock::now();
-  auto lastFrame = wallStart;
-  while (running) {
-    // The reference screen's place in the window, worked out once per batch of events.
-    std::optional<engine::ScreenFit> fit;
-    int windowW = 1, windowH = 1;
-    auto ensureFit = [&] {
-      if (fit) return;
-      SDL_GetWindowSize(p.window, &windowW, &windowH);
-      fit = render::screenFit(world, static_cast<float>(windowW), static_cast<float>(windowH));
-    };
-    auto toScreen = [&](float x, float y) {
-      ensureFit();
-      return fit->toScreen(engine::Vec2(x, y));
-    };
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
-      switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-              unfocused = true;
-              pointer.cancel();
-              fingerDown = false;
-              break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused = false; break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
-            case SDL_WINDOWEVENT_EXPOSED: exposed = true; break;
-            default: break;
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          // Touches arrive as finger events too; SDL's mouse copies of them are skipped.
-          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-          if (e.type == SDL_MOUSEBUTTONDOWN) {
-            pointer.press(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-          } else {
-            pointer.release(
-                toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-          }
-          break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which != SDL_TOUCH_MOUSEID && pointer.held() && !fingerDown) {
-            pointer.move(toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-          }
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          ensureFit();
-          const engine::Vec2 at = toScreen(e.tfinger.x * static_cast<float>(windowW),
-                                           e.tfinger.y * static_cast<float>(windowH));
-          if (e.type == SDL_FINGERDOWN && !fingerDown) {
-            fingerDown = true;
-            finger = e.tfinger.fingerId;
-            pointer.press(at);
-          } else if (fingerDown && finger == e.tfinger.fingerId) {
-            if (e.type == SDL_FINGERMOTION) {
-              pointer.move(at);
-            } else if (e.type == SDL_FINGERUP) {
-              pointer.release(at);
-              fingerDown = false;
-            }
-          }
-          break;
-        }
-        case SDL_CONTROLLERDEVICEADDED: p.addController(e.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: p.removeController(e.cdevice.which); break;
-        default: break;
-      }
-    }
-    if (!running) break;
-
-    int drawW = 0, drawH = 0;
-    SDL_GL_GetDrawableSize(p.window, &drawW, &drawH);
-    if (!screenshot && (unfocused || minimised)) {
-      // Waiting: the game does not advance, and the clock restarts on return.
-      if (exposed && !minimised) {
-        p.renderer->draw(world, drawW, drawH);
-        SDL_GL_SwapWindow(p.window);
-      }
-      exposed = false;
-      SDL_WaitEventTimeout(nullptr, 100);
-      lastFrame = Clock::now();
-      continue;
-    }
-    exposed = false;
-
+  FrameLoop loop(session, options, this);
+  world.haptics().setBackend([this] { sdl_->rumble(); });
+  const auto clockStart = Clock::now();
+  for (;;) {
     const auto frameStart = Clock::now();
-    const double elapsed = std::chrono::duration<double>(frameStart - lastFrame).count();
-    lastFrame = frameStart;
-    const float dt =
-        screenshot ? options.frameDt : static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrame));
-
-    engine::Input& input = world.input();
-    if (!timeline) pointer.apply(input);
-    // Written only when the keys change, so a timeline or the bot keeps what it set.
-    if (const engine::Vec2 k = keyboardDirection(); k != keys) {
-      keys = k;
-      input.horizontal = k.x;
-      input.vertical = k.y;
-    }
-    if (timeline) timeline->apply(world, world.time());
-    if (bot != nullptr) bot->update();
-    world.frame(dt);
-    stats.observe();
-
-    p.renderer->draw(world, drawW, drawH);
-    ++frames;
-    if (screenshot && frames >= options.frames) {
-      if (!render::writePng(options.screenshot,
-                            render::readFramebuffer(p.renderer->gl(), drawW, drawH))) {
-        std::cerr << "shoefactory: cannot write the screenshot to " << options.screenshot << "\n";
-        status = 1;
-      }
-      running = false;
-    }
-    SDL_GL_SwapWindow(p.window);
-    if (options.seconds && world.time() + dt * 0.5 > *options.seconds) running = false;
+    if (!loop.step(std::chrono::duration<double>(frameStart - clockStart).count())) break;
     // Where vsync does not hold the swap (no compositor, Xvfb), hold the frame rate here.
-    if (!screenshot) {
+    if (!loop.fixedFrameTime()) {
       const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(kFramePeriod);
       if (Clock::now() < due) std::this_thread::sleep_until(due);
     }
   }
   world.haptics().setBackend(nullptr);
-  world.quit();
+  return loop.finish();
+}
 
-  const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
-  if (!options.dump.empty()) {
-    std::ofstream out(options.dump, std::ios::binary);
-    out << engine::scenefile::dump(world).dump(1) << "\n";
-    if (!out) {
-      std::cerr << "shoefactory: cannot write the dump to " << options.dump << "\n";
-      return 1;
+bool Window::poll(engine::World& world) {
+  Sdl& p = *sdl_;
+  p.fit.reset();
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT: p.onWindowEvent(e.window); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: p.onMouseButton(world, e.button); break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && p.pointer.held() && !p.fingerDown) {
+          p.pointer.move(
+              p.toScreen(world, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: p.onFinger(world, e); break;
+      case SDL_CONTROLLERDEVICEADDED: p.addController(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: p.removeController(e.cdevice.which); break;
+      default: break;
     }
   }
-  if (options.summary == "json") {
-    const nlohmann::json botCounters = bot != nullptr ? bot->counters() : nlohmann::json();
-    std::cout << makeSummary(world, stats, wallSeconds, botCounters).dump() << std::endl;
+  if (!open) return false;
+  SDL_GL_GetDrawableSize(p.window, &p.drawW, &p.drawH);
+  return true;
+}
+
+bool Window::paused() const { return sdl_->unfocused || sdl_->minimised; }
+
+void Window::idle(engine::World& world) {
+  Sdl& p = *sdl_;
+  if (p.exposed && !p.minimised) {
+    p.renderer->draw(world, p.drawW, p.drawH);
+    SDL_GL_SwapWindow(p.window);
   }
-  return status;
+  p.exposed = false;
+  SDL_WaitEventTimeout(nullptr, 100);
+}
+
+void Window::fillInput(engine::World& world, bool pointer) {
+  Sdl& p = *sdl_;
+  p.exposed = false;
+  engine::Input& input = world.input();
+  if (pointer) p.pointer.apply(input);
+  // Written only when the keys change, so a timeline or the bot keeps what it set.
+  if (const engine::Vec2 k = keyboardDirection(); k != p.keys) {
+    p.keys = k;
+    input.horizontal = k.x;
+    input.vertical = k.y;
+  }
+}
+
+bool Window::present(engine::World& world, const std::string& screenshot) {
+  Sdl& p = *sdl_;
+  p.renderer->draw(world, p.drawW, p.drawH);
+  const bool written =
+      screenshot.empty() ||
+      render::writePng(screenshot, render::readFramebuffer(p.renderer->gl(), p.drawW, p.drawH));
+  SDL_GL_SwapWindow(p.window);
+  return written;
 }
 
 }  // namespace app
