@@ -1,10 +1,9 @@
 #pragma once
 // The desktop window: SDL2 with an OpenGL 3.3 core context, portrait like a phone, resizable,
-// vsync at 60 frames a second. It is the desktop's Platform: its event pump turns SDL's
-// mouse and touch events into the primary pointer (window pixels turned into
-// reference-screen pixels with the screen canvas's fit) and WASD and the arrow keys into the
-// joystick's direct input; it draws with the renderer and swaps. Haptic pulses play as rumble
-// on every attached game controller.
+// with vsync. It is the desktop's Platform: its event pump turns SDL's mouse and touch events
+// into the primary pointer (window pixels turned into reference-screen pixels with the screen
+// canvas's fit) and WASD and the arrow keys into the joystick's direct input; it draws with
+// the renderer and swaps. Haptic pulses play as rumble on every attached game controller.
 //
 // run() is the desktop's loop around the shared frame (FrameLoop): one step per display
 // frame, held to the frame rate where vsync does not hold the swap. While the window is
