@@ -19,7 +19,7 @@ constexpr double kTapInterval = 1.0;
 constexpr double kWalkGoalSeconds = 30.0;
 constexpr double kDeliverSeconds = 40.0;
 constexpr double kBuySeconds = 45.0;
-// Paying one token takes a little over 0.1 s, plus its 1 s flight.
+// Paying one token takes a little over the zone's pay interval, plus the token's flight.
 constexpr double kSecondsPerToken = 0.15;
 constexpr double kIdleSeconds = 0.5;
 // A target whose goal failed is left alone this long.
