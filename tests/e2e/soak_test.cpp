@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
 #include "app/session.h"
 #include "engine/sequence.h"
 #include "engine/tween.h"
