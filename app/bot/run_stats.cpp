@@ -1,4 +1,4 @@
-#include "app/run_stats.h"
+#include "app/bot/run_stats.h"
 
 #include <algorithm>
 #include <cmath>
