@@ -8,11 +8,11 @@
 
 #include "engine/core/registry.h"
 #include "engine/physics/body.h"
-#include "engine/physics/bullet_world.h"
-#include "engine/physics/transform_chain.h"
-#include "engine/physics/trigger_pairs.h"
+#include "engine/physics/bullet/bullet_world.h"
+#include "engine/physics/bullet/volume_shape.h"
+#include "engine/physics/detail/transform_chain.h"
+#include "engine/physics/triggers/trigger_pairs.h"
 #include "engine/physics/volume.h"
-#include "engine/physics/volume_shape.h"
 
 namespace engine {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/physics/bullet_world.h"
+#include "engine/physics/bullet/bullet_world.h"
 
 #include <algorithm>
 #include <functional>
 #include <tuple>
 
 #include "engine/physics/body.h"
-#include "engine/physics/overlap.h"
+#include "engine/physics/bullet/overlap.h"
 
 namespace engine {
 namespace {

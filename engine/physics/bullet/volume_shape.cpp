@@ -1,4 +1,4 @@
-#include "engine/physics/volume_shape.h"
+#include "engine/physics/bullet/volume_shape.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/physics/capsule_box.h"
-#include "engine/physics/trigger_grid.h"
-#include "engine/physics/trigger_pairs.h"
+#include "engine/physics/bullet/capsule_box.h"
+#include "engine/physics/triggers/trigger_grid.h"
+#include "engine/physics/triggers/trigger_pairs.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/navigation/nav_geometry.h"
+#include "engine/navigation/detail/nav_geometry.h"
 
 #include <algorithm>
 #include <array>
