@@ -132,7 +132,7 @@ void Navigation::remove(NavAgent& agent) {
 
 void Navigation::objectDestroyed(Object& object) {
   for (const auto& component : object.components()) {
-    if (auto* agent = dynamic_cast<NavAgent*>(component.get())) remove(*agent);
+    if (auto* agent = detail::componentCast<NavAgent>(component.get())) remove(*agent);
   }
 }
 

@@ -48,7 +48,8 @@ ObjectTraits traitsOf(const Object& o) {
   ObjectTraits t;
   for (const auto& c : o.components()) {
     if (c->type().hooks & kHookTrigger) t.listens = true;
-    if (const auto* v = dynamic_cast<const Volume*>(c.get()); v != nullptr && v->isTrigger()) {
+    if (const auto* v = detail::componentCast<const Volume>(c.get());
+        v != nullptr && v->isTrigger()) {
       t.ownTrigger = true;
     }
   }
@@ -287,7 +288,7 @@ struct Physics::Impl {
     if (v.isTrigger() != r.appliedTrigger) {
       // A trigger volume appearing or going changes what the object's solid volumes meet.
       for (const auto& c : o.components()) {
-        if (auto* other = dynamic_cast<Volume*>(c.get()); other != nullptr && other != &v) {
+        if (auto* other = detail::componentCast<Volume>(c.get()); other != nullptr && other != &v) {
           if (VolumeRecord* sibling = volumeAt(other->proxy())) {
             sibling->refreshTraits = true;
             enqueue(other->proxy());
@@ -745,7 +746,7 @@ int Physics::addVolume(Volume& volume) {
   if (m.queued.size() < m.volumes.size()) m.queued.resize(m.volumes.size(), 0);
   m.enqueue(id);
   for (const auto& c : r.object->components()) {
-    if (const auto* body = dynamic_cast<const Body*>(c.get())) {
+    if (const auto* body = detail::componentCast<const Body>(c.get())) {
       if (Impl::BodyRecord* b = m.bodyAt(body->proxy())) {
         r.body = body->proxy();
         m.link(*b, id);
@@ -780,7 +781,7 @@ int Physics::addBody(Body& body) {
   b.body = &body;
   b.object = &body.object();
   for (const auto& c : b.object->components()) {
-    if (const auto* v = dynamic_cast<const Volume*>(c.get())) {
+    if (const auto* v = detail::componentCast<const Volume>(c.get())) {
       if (Impl::VolumeRecord* r = m.volumeAt(v->proxy())) {
         r->body = id;
         m.link(b, v->proxy());
