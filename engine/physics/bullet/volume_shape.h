@@ -1,28 +1,14 @@
 #pragma once
-// The Bullet shape of one volume, sized in world units from the volume's fields and its
-// object's scale, and resized in place so that a scaling object costs no allocation.
+// The Bullet shape of one volume, made from its world size, and resized in place so that a
+// scaling object costs no allocation.
 
 #include <btBulletCollisionCommon.h>
 
 #include <variant>
 
-#include "engine/core/math.h"
-#include "engine/physics/volume.h"
+#include "engine/physics/detail/shape_size.h"
 
 namespace engine {
-
-/// A shape's world size. Box: half extents. Sphere: x is the radius. Capsule: x is the
-/// radius, y half the length of the straight part between the two caps.
-struct ShapeSize {
-  Shape shape = Shape::Box;
-  Vec3 dims{0.0f};
-  bool operator==(const ShapeSize&) const = default;
-};
-
-/// The world size of a volume with `size` (its field) on an object of scale `scale`.
-/// Spheres take the largest axis of the scale, capsules the larger of x and z for the
-/// radius; sizes never reach zero, so Bullet's shapes stay valid.
-ShapeSize worldShapeSize(Shape shape, const Vec3& size, const Vec3& scale);
 
 class VolumeShape {
  public:
