@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/navigation/detail/nav_backend.h"
 #include "engine/navigation/detail/nav_geometry.h"
-#include "engine/navigation/recast/nav_backend.h"
 #include "engine/physics/body.h"
 
 namespace engine {

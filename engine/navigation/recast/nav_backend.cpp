@@ -1,4 +1,4 @@
-#include "engine/navigation/recast/nav_backend.h"
+#include "engine/navigation/detail/nav_backend.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
