@@ -19,25 +19,11 @@ int componentIndex(const Object& o, const Component& c) {
 
 }  // namespace
 
-void Physics::Impl::step(float dt) {
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    if (BodyRecord* b = bodies.at(static_cast<int>(i))) syncBodyState(*b, static_cast<int>(i));
-  }
-  takeChanges();
-  walkVolumes();
-  for (const int id : dynamicBodies) syncBody(*bodies.at(id), dt);
-  pairs.beginStep();
-  triggers.findPairs(backend, pairs);
-  backend.step(dt);
-  for (const int id : dynamicBodies) writeBack(*bodies.at(id));
-  dispatch(pairs.finishStep());
-}
-
 // Every change that may concern a volume comes to physics: its object's changes through the
 // world's list of touched objects, bodies coming and going through moversChanged, and the rest
 // from physics itself. Only the volumes so named are looked at, in the order of their proxies,
 // so a step costs what changed, not what exists.
-void Physics::Impl::takeChanges() {
+inline void Physics::Impl::takeChanges() {
   world.takeTouched([this](Object& o) {
     const auto put = [this](int id) { queue.push(id); };
     if (tags.forEach(o, put)) return;
@@ -70,7 +56,7 @@ bool Physics::Impl::stillTakesPart(const PairEnd& end) const {
   return r != nullptr && r->object == end.object && takesPart(*r->volume);
 }
 
-void Physics::Impl::dispatch(const std::vector<TriggerReport>& list) {
+inline void Physics::Impl::dispatch(const std::vector<TriggerReport>& list) {
   // Most pairs have one side that listens; the other is not called at all. Objects live until
   // the frame ends, so the side's hooks are asked first, and whether both volumes still take
   // part only for a report that would go out.
@@ -84,6 +70,20 @@ void Physics::Impl::dispatch(const std::vector<TriggerReport>& list) {
     report(r.first, r.second, r.contact);
     report(r.second, r.first, r.contact);
   }
+}
+
+void Physics::Impl::step(float dt) {
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    if (BodyRecord* b = bodies.at(static_cast<int>(i))) syncBodyState(*b, static_cast<int>(i));
+  }
+  takeChanges();
+  walkVolumes();
+  for (const int id : dynamicBodies) syncBody(*bodies.at(id), dt);
+  pairs.beginStep();
+  triggers.findPairs(backend, pairs);
+  backend.step(dt);
+  for (const int id : dynamicBodies) writeBack(*bodies.at(id));
+  dispatch(pairs.finishStep());
 }
 
 void Physics::Impl::link(BodyRecord& b, int volumeId) {

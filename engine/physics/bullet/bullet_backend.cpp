@@ -8,6 +8,7 @@
 
 #include "engine/physics/body.h"
 #include "engine/physics/bullet/bullet_world.h"
+#include "engine/physics/bullet/overlap.h"
 #include "engine/physics/bullet/volume_shape.h"
 #include "engine/physics/detail/backend.h"
 #include "engine/physics/detail/collider_info.h"
@@ -259,8 +260,16 @@ void PhysicsBackend::bounds(ColliderHandle collider, Bounds& bounds) const {
   boundsOf(State::objectOf(collider), lo, hi, bounds);
 }
 
+// By the closed forms of overlap.h for the volumes' shapes, else by Bullet's own algorithm.
 bool PhysicsBackend::overlaps(ColliderHandle a, ColliderHandle b) {
-  return state_->world.overlaps(State::objectOf(a), State::objectOf(b));
+  const btCollisionObject& x = State::objectOf(a);
+  const btCollisionObject& y = State::objectOf(b);
+  if (const std::optional<bool> hit =
+          shapesOverlap(*x.getCollisionShape(), x.getWorldTransform(), *y.getCollisionShape(),
+                        y.getWorldTransform())) {
+    return *hit;
+  }
+  return state_->world.overlapsByAlgorithm(x, y);
 }
 
 void PhysicsBackend::step(float dt) { state_->world.step(dt); }

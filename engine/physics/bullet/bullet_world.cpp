@@ -1,7 +1,5 @@
 #include "engine/physics/bullet/bullet_world.h"
 
-#include "engine/physics/bullet/overlap.h"
-
 namespace engine {
 namespace {
 
@@ -81,14 +79,8 @@ std::size_t BulletWorld::pairCount() const {
   return static_cast<std::size_t>(world_->getPairCache()->getNumOverlappingPairs());
 }
 
-// By the closed forms of overlap.h for the volumes' shapes, else by Bullet's own algorithm for
-// the pair, made for this one test.
-bool BulletWorld::overlaps(const btCollisionObject& a, const btCollisionObject& b) {
-  if (const std::optional<bool> hit =
-          shapesOverlap(*a.getCollisionShape(), a.getWorldTransform(), *b.getCollisionShape(),
-                        b.getWorldTransform())) {
-    return *hit;
-  }
+// The algorithm is made for this one test, on emptied manifolds.
+bool BulletWorld::overlapsByAlgorithm(const btCollisionObject& a, const btCollisionObject& b) {
   const btCollisionObjectWrapper w0(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1,
                                     -1);
   const btCollisionObjectWrapper w1(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1,

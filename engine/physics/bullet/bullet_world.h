@@ -52,8 +52,9 @@ class BulletWorld {
     broadphase_->setAabb(proxy, lo - margin, hi + margin, dispatcher_.get());
   }
 
-  /// Whether the two collision objects' shapes overlap where they stand.
-  bool overlaps(const btCollisionObject& a, const btCollisionObject& b);
+  /// Whether the two collision objects' shapes overlap where they stand, by Bullet's own
+  /// algorithm for the pair: for shapes the closed forms of overlap.h do not know.
+  bool overlapsByAlgorithm(const btCollisionObject& a, const btCollisionObject& b);
 
   /// Integrates the dynamic bodies by `dt`.
   void step(float dt) { world_->stepSimulation(dt, 0); }

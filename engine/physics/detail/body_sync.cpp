@@ -1,6 +1,8 @@
 // The bodies' part of a physics step: which bodies are dynamic, their parts and settings
 // before the backend steps, and their objects' transforms after.
 
+#include <algorithm>
+
 #include "engine/physics/detail/physics_impl.h"
 
 namespace engine {

@@ -26,11 +26,11 @@ inline bool takesPart(const Component& c) {
 struct Physics::Impl {
   explicit Impl(World& w) : world(w) {}
 
-  // The step, in its order (physics.cpp).
+  // The step, in its order (physics.cpp, where takeChanges and dispatch are inline).
   void step(float dt);
-  void takeChanges();
+  inline void takeChanges();
   void moversChanged(const Object& top);
-  void dispatch(const std::vector<TriggerReport>& list);
+  inline void dispatch(const std::vector<TriggerReport>& list);
   bool stillTakesPart(const PairEnd& end) const;
   void link(BodyRecord& b, int volumeId);
 

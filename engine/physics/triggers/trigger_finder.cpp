@@ -79,30 +79,10 @@ void TriggerFinder::touched(ColliderInfo& info) {
   info.posedStep = step_;
 }
 
-void TriggerFinder::findPairs(PhysicsBackend& backend, TriggerPairs& pairs) {
-  backend_ = &backend;
-  // The backend moves dynamic bodies itself; their bounds follow them here, from where the
-  // step starts, and they count as moved at every step.
-  for (ColliderInfo* body : dynamics_) {
-    backend.bounds(body->collider, body->bounds);
-    moved(*body);
-  }
-  std::size_t kept = 0;
-  keepOrDropCandidates(kept);
-  searchReboxed();
-  mergeFresh(kept);
-  for (const Candidate& c : candidates_) {
-    if (c.hit) pairs.overlap(c.a->end, c.b->end);
-  }
-  reboxed_.clear();
-  ++step_;
-  backend_ = nullptr;
-}
-
 // Pairs of a renewed box go, to be found again by searchReboxed; pairs of a collider that
 // moved within its box are tested again where they stand. `kept` counts those that stay, at
 // the front.
-void TriggerFinder::keepOrDropCandidates(std::size_t& kept) {
+inline void TriggerFinder::keepOrDropCandidates(std::size_t& kept) {
   for (const Candidate& c : candidates_) {
     if (c.a->reboxedStep == step_ || c.b->reboxedStep == step_) continue;
     Candidate& k = candidates_[kept++];
@@ -114,7 +94,7 @@ void TriggerFinder::keepOrDropCandidates(std::size_t& kept) {
 
 // A listener meets anything; a collider that does not listen meets only listeners. Static
 // colliders never meet static ones.
-void TriggerFinder::searchReboxed() {
+inline void TriggerFinder::searchReboxed() {
   for (ColliderInfo* self : reboxed_) {
     if (self == nullptr) continue;
     const TriggerGrid& own = gridOf(*self);
@@ -133,7 +113,7 @@ void TriggerFinder::searchReboxed() {
 // The pairs found after the first `kept` are tested and go in among the kept ones. Two
 // renewed colliders may each have found the pair. The list stays in the order the pairs
 // report in, so that the step's overlaps come sorted.
-void TriggerFinder::mergeFresh(std::size_t kept) {
+inline void TriggerFinder::mergeFresh(std::size_t kept) {
   const auto fresh = candidates_.begin() + static_cast<std::ptrdiff_t>(kept);
   std::sort(fresh, candidates_.end(), reportsBefore);
   candidates_.erase(
@@ -158,6 +138,26 @@ void TriggerFinder::mergeFresh(std::size_t kept) {
       }
     }
   }
+}
+
+void TriggerFinder::findPairs(PhysicsBackend& backend, TriggerPairs& pairs) {
+  backend_ = &backend;
+  // The backend moves dynamic bodies itself; their bounds follow them here, from where the
+  // step starts, and they count as moved at every step.
+  for (ColliderInfo* body : dynamics_) {
+    backend.bounds(body->collider, body->bounds);
+    moved(*body);
+  }
+  std::size_t kept = 0;
+  keepOrDropCandidates(kept);
+  searchReboxed();
+  mergeFresh(kept);
+  for (const Candidate& c : candidates_) {
+    if (c.hit) pairs.overlap(c.a->end, c.b->end);
+  }
+  reboxed_.clear();
+  ++step_;
+  backend_ = nullptr;
 }
 
 void TriggerFinder::meet(ColliderInfo& self, ColliderInfo& other) {

@@ -64,9 +64,10 @@ class TriggerFinder {
   static bool reportsBefore(const Candidate& x, const Candidate& y);
 
   void markReboxed(ColliderInfo& info);
-  void keepOrDropCandidates(std::size_t& kept);
-  void searchReboxed();
-  void mergeFresh(std::size_t kept);
+  // The steps of findPairs, inline there (trigger_finder.cpp alone calls them).
+  inline void keepOrDropCandidates(std::size_t& kept);
+  inline void searchReboxed();
+  inline void mergeFresh(std::size_t kept);
   void meet(ColliderInfo& self, ColliderInfo& other);
   bool hit(const ColliderInfo& a, const ColliderInfo& b);
 
