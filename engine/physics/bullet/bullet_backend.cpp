@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/physics/body.h"
@@ -62,10 +63,11 @@ struct BackendVolume {
   int slot = -1;  // its place in PhysicsBackend::State::volumes
 };
 
-// A body's compound of its solid volumes, and the rigid body made at its first step.
+// A body's compound of its solid volumes, and the rigid body made at its first step, in place:
+// the game asks the player's body for its velocity several times a step.
 struct BackendBody {
   btCompoundShape compound{false, 0};
-  std::unique_ptr<btRigidBody> rigid;
+  std::optional<btRigidBody> rigid;
   // The settings as last given to the rigid body; a mass below zero is yet to be given.
   float appliedMass = -1.0f;
   bool appliedGravity = true;
@@ -220,7 +222,7 @@ void PhysicsBackend::prepare(BodyHandle body, const Body& settings, bool reshape
   if (!b.rigid) {
     const btRigidBody::btRigidBodyConstructionInfo ci(std::max(settings.mass, kMinMass), nullptr,
                                                       &b.compound);
-    b.rigid = std::make_unique<btRigidBody>(ci);
+    b.rigid.emplace(ci);
   }
   if (reshaped) b.rigid->setCollisionShape(State::collisionShapeOf(b));
   state_->applySettings(b, settings, dt);

@@ -21,8 +21,7 @@ struct ColliderInfo;
 struct ShapeSize;
 
 // What a handle stands for; only the backend defines them. A handle points at its own, so
-// that a step that walks a thousand moved volumes reaches their collision objects with no
-// lookup in between: the records and the objects then load side by side.
+// the backend needs no table to look it up in.
 struct BackendVolume;
 struct BackendBody;
 
