@@ -32,10 +32,6 @@ float arriveRadius(const NavAgent& agent) {
   return std::max(agent.stoppingDistance, kArriveRadius);
 }
 
-float horizontalDistance(const Vec3& a, const Vec3& b) {
-  return glm::length(Vec2(a.x - b.x, a.z - b.z));
-}
-
 }  // namespace
 
 Navigation& World::navigation() { return service<Navigation>(); }
@@ -271,7 +267,7 @@ void Navigation::putAt(NavAgent& agent, const Vec3& position) {
 void Navigation::followOutsideMove(NavAgent& agent, const Vec3& position) {
   const Vec3 reached = backend_->slideTo(agent.slot_, position);
   agent.stepFrom_ = reached;
-  if (horizontalDistance(reached, position) > kSlideTolerance ||
+  if (flatDistance(reached, position) > kSlideTolerance ||
       std::abs(reached.y - position.y) > settings_.agentHeight) {
     putAt(agent, position);
     return;
