@@ -22,6 +22,7 @@
 #include "engine/haptics.h"
 #include "engine/tween.h"
 #include "game/carry/ItemKinds.h"
+#include "game/core/Slots.h"
 
 namespace game {
 
@@ -99,12 +100,6 @@ class BagLogic {
   }
 
  private:
-  static bool isOccupied(const engine::Object* slot) {
-    return slot != nullptr && slot->childCount() == 1;
-  }
-  static bool isEmpty(const engine::Object* slot) {
-    return slot != nullptr && slot->childCount() == 0;
-  }
   engine::Object* slot(std::size_t index) const { return f_.slots[index].get(); }
   void rebuildCountList();
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/PayZonePrice.h"
 
 namespace game {
@@ -31,7 +32,7 @@ void BedelOdemeScrit::BedelOdeUlen() {
 
 void BedelOdemeScrit::onTriggerEnter(engine::Object& other) {
   // A token already taken this step by an overlapping zone is on its way out.
-  if (!other.compareTag(pay::kTokenTag) || other.destroyPending()) return;
+  if (!other.compareTag(kTagBedelOdemeMoney) || other.destroyPending()) return;
   if (!pay::takesToken(world().store(), priceKey())) return;
   BedelOdeUlen();
   world().destroy(other);

@@ -11,8 +11,6 @@ namespace game::pay {
 
 /// What one thrown token is worth, in money units.
 inline constexpr int kTokenValue = 10;
-/// The tag that every money token carries.
-inline constexpr std::string_view kTokenTag = "BedelOdemeMoney";
 
 /// The price label's text: "$" followed by the price in decimal.
 std::string priceLabel(int price);

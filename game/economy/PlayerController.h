@@ -22,8 +22,8 @@ namespace game {
 class PlayerController : public engine::Component {
  public:
   static constexpr std::string_view kTypeName = "PlayerController";
-  /// The first PlayerController created; cleared when it is destroyed.
-  inline static PlayerController* instance = nullptr;
+  /// The first PlayerController created in `world` and not yet destroyed; null while there is none.
+  static PlayerController* instance(engine::World& world);
 
   bool xVarMi = true;
   bool collectibleVarMi = true;

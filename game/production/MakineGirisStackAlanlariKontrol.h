@@ -70,9 +70,6 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
  private:
   void initialiseKeys();
   void restoreSlots();
-  /// Index in `_stackObjesi` of the first template whose child 0 is named like `item`'s
-  /// child 0; -1 when none matches or `item` has no children.
-  int templateIndexOf(const engine::Object& item) const;
   /// Shows `count` followed by "/10" on `_adetText`.
   void writeCount(std::size_t count);
   /// The store key of slot `i`: `_makineAdi` followed by `i` in decimal.

@@ -28,8 +28,8 @@ class ProductionLine : public ::testing::Test {
     registerGameComponents(registry);
     file.build(world, registry);
     world.frame(kStep);
-    ASSERT_NE(GameController::instance, nullptr);
-    GameController::instance->isContinue = true;
+    ASSERT_NE(GameController::instance(world), nullptr);
+    GameController::instance(world)->isContinue = true;
     player = world.find("Player");
     ASSERT_NE(player, nullptr);
     bag = player->getComponent<ObjeToplamaPlayer>();
