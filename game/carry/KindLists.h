@@ -10,10 +10,10 @@ namespace game {
 
 template <class Bag>
 auto kindListsOf(Bag& bag) {
-  return std::array{&bag._hamManda,      &bag._islenmisManda, &bag._hamPamuk,  &bag._islenmisPamuk,
-                    &bag._hamYilan,      &bag._islenmisYilan, &bag._hamTimsah, &bag._islenmisTimsah,
-                    &bag._ayakkabi1,     &bag._ayakkabi2,     &bag._ayakkabi3, &bag._ayakkabi4,
-                    &bag._ayakkabi5,     &bag._ayakkabi6};
+  return std::array{&bag._hamManda,  &bag._islenmisManda, &bag._hamPamuk,  &bag._islenmisPamuk,
+                    &bag._hamYilan,  &bag._islenmisYilan, &bag._hamTimsah, &bag._islenmisTimsah,
+                    &bag._ayakkabi1, &bag._ayakkabi2,     &bag._ayakkabi3, &bag._ayakkabi4,
+                    &bag._ayakkabi5, &bag._ayakkabi6};
 }
 
 }  // namespace game
