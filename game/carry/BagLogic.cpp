@@ -38,6 +38,12 @@ void BagLogic::resolveKind(engine::Object& item) {
   f_.countList.push_back(item.ref());
 }
 
+void BagLogic::postPickedUp(const engine::Object& item) {
+  GameEvent picked = GameEvent::at(GameEventKind::ItemPickedUp, item);
+  picked.value = static_cast<int>(f_.countList.size());
+  postGameEvent(item.world(), picked);
+}
+
 void BagLogic::land(engine::Object& item) {
   item.setLocalPosition(engine::Vec3(0.0f));
   item.setEulerAngles(engine::Vec3(0.0f));

@@ -102,6 +102,8 @@ class BagLogic {
  private:
   engine::Object* slot(std::size_t index) const { return f_.slots[index].get(); }
   void rebuildCountList();
+  // Tells the world's game events that `item` was taken (ItemPickedUp).
+  void postPickedUp(const engine::Object& item);
 
   Fields f_;
 };
@@ -124,6 +126,7 @@ void BagLogic::pickUp(engine::Object& item, const engine::Ref<Owner>& owner) {
         if (bag != nullptr && landed != nullptr) bag->StackDuzelt(*landed);
       });
   resolveKind(item);
+  postPickedUp(item);
   item.world().haptics().pulse();
 }
 
