@@ -62,7 +62,8 @@ void Audio::hum(const Object& source, std::string_view name, bool on, float volu
     return;
   }
   // Only read (its place), never changed: a handle is what keeps it across frames.
-  hums_.push_back({Ref<Object>(const_cast<Object*>(&source)), &source, std::string(name), volume, 0});
+  hums_.push_back(
+      {Ref<Object>(const_cast<Object*>(&source)), &source, std::string(name), volume, 0});
   startHum(hums_.back());
 }
 
@@ -83,8 +84,8 @@ void Audio::frameStep(float /*dt*/) {
   if (backend_ == nullptr || soundMuted_) return;
   for (Hum& h : hums_) {
     const Object* source = h.source.get();
-    const float gain = source != nullptr ? h.volume * falloff(source->position(), humFalloff_)
-                                         : 0.0f;
+    const float gain =
+        source != nullptr ? h.volume * falloff(source->position(), humFalloff_) : 0.0f;
     if (gain <= kSilentGain) {
       stopHum(h);
     } else if (h.voice == 0) {

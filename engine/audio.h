@@ -69,8 +69,7 @@ class Audio final : public WorldService {
   /// Plays sound `name` once, flat.
   void play(std::string_view name, float volume = 1.0f, float pitch = 1.0f);
   /// Plays sound `name` once at `position`: quieter with the listener's distance.
-  void playAt(std::string_view name, const Vec3& position, float volume = 1.0f,
-              float pitch = 1.0f);
+  void playAt(std::string_view name, const Vec3& position, float volume = 1.0f, float pitch = 1.0f);
 
   /// Turns the looped sound `name` of `source` on or off; while on, its gain is `volume`
   /// times the falloff of the source's distance from the listener. One hum per source.

@@ -24,8 +24,8 @@ class RecordingAudio final : public engine::AudioBackend {
   };
 
   std::uint32_t start(std::string_view name, float gain, float pitch, bool loop) override {
-    voices.push_back({static_cast<std::uint32_t>(voices.size() + 1), std::string(name), gain,
-                      pitch, loop, true});
+    voices.push_back({static_cast<std::uint32_t>(voices.size() + 1), std::string(name), gain, pitch,
+                      loop, true});
     return voices.back().id;
   }
   void setGain(std::uint32_t voice, float gain) override {
