@@ -21,6 +21,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/inline_function.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -38,7 +39,7 @@ class Events final : public WorldService {
 
   explicit Events(World& /*world*/) {}
   /// No step of its own: events go out when they are posted.
-  int order() const override { return 0; }
+  int order() const override { return service_order::kStateOnly; }
 
   /// Adds a listener, heard after those already there.
   Subscription subscribe(Listener listener) {

@@ -7,6 +7,7 @@
 // Kept in the world rather than in statics so that several worlds can run in one process at
 // once (tests, tools, a second level loading) without one seeing another's game state.
 
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace game {
@@ -19,7 +20,7 @@ class GameSingletons final : public engine::WorldService {
  public:
   explicit GameSingletons(engine::World& /*world*/) {}
   /// No step of its own: it only holds the three entries.
-  int order() const override { return 0; }
+  int order() const override { return engine::service_order::kStateOnly; }
 
   GameController* game = nullptr;
   UIController* ui = nullptr;

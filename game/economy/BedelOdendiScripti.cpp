@@ -5,6 +5,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdemeScrit.h"
+#include "game/economy/PayZonePrice.h"
 #include "game/economy/ScalePulse.h"
 
 namespace game {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr float kPopScale = 0.2f;
 constexpr float kPopHalfDuration = 0.3f;
-constexpr std::string_view kPaidOff = "$0";
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void BedelOdendiScripti::onFrame() {
   // read than the label.
   engine::Store& store = world().store();
   if (bought_.get(store) != 0) return;
-  if (!_bedelTexti || _bedelTexti->text() != kPaidOff) return;
+  if (!_bedelTexti || _bedelTexti->text() != pay::kPaidOff) return;
   bought_.set(store, 1);
   engine::Object* const zoneGroup = object().child(1);
   const BedelOdemeScrit* zone =

@@ -34,7 +34,7 @@ void ReyonKontrol::onStart() {
 }
 
 void ReyonKontrol::onFrame() {
-  if (!_reyonBedelText || _reyonBedelText->text() != "$0") return;
+  if (!_reyonBedelText || _reyonBedelText->text() != pay::kPaidOff) return;
   showOpen(true);
   engine::Store& store = world().store();
   // The label stays at "$0": the shelf is bought on the first of these ticks only.
@@ -50,14 +50,11 @@ void ReyonKontrol::onFrame() {
 }
 
 void ReyonKontrol::BedelOdeUlen() {
-  const int price = pay::takeToken(world().store(), priceKey());
-  if (_reyonBedelText) _reyonBedelText->setText(pay::priceLabel(price));
+  pay::takeTokenAndShow(world().store(), priceKey(), _reyonBedelText.get());
 }
 
 void ReyonKontrol::onTriggerEnter(engine::Object& other) {
-  // A token already taken this step by an overlapping zone is on its way out.
-  if (!other.compareTag(kTagBedelOdemeMoney) || other.destroyPending()) return;
-  if (!pay::takesToken(world().store(), priceKey())) return;
+  if (!pay::isTokenToTake(other, world().store(), priceKey())) return;
   BedelOdeUlen();
   world().destroy(other);
 }

@@ -23,7 +23,6 @@ constexpr std::string_view kRunForward = "runforward";
 constexpr std::string_view kAway = "...";
 constexpr std::string_view kWait = "Wait";
 constexpr std::string_view kBuy = "BUY";
-constexpr std::string_view kPaidOff = "$0";
 const engine::Vec3 kItemTurn{0.0f, -135.0f, 0.0f};
 constexpr float kItemGrowTime = 0.5f;
 constexpr float kItemJumpPower = 1.0f;
@@ -85,7 +84,7 @@ void KamyonTetikleme::onPhysics() {
     if (_transferSayac == kItemsPerUnloading) endUnloading();
   }
 
-  if (_kareAlanBedel && _kareAlanBedel->text() == kPaidOff && !_doluluk &&
+  if (_kareAlanBedel && _kareAlanBedel->text() == pay::kPaidOff && !_doluluk &&
       _kamyonNo != kFreeTruck) {
     if (!_gitti) {
       GameEvent bought = GameEvent::at(GameEventKind::ZoneBought, object());
@@ -102,7 +101,7 @@ void KamyonTetikleme::onPhysics() {
 void KamyonTetikleme::onTriggerEnter(engine::Object& other) {
   if (other.compareTag(kTagPlayer) && _kamyonNo == kFreeTruck) startTrip();
   if (_yukIndırmeColliderObj == &other && _gitti) arrive();
-  if (other.compareTag(kTagBedelOdemeMoney) && acceptsToken(other)) {
+  if (acceptsToken(other)) {
     BedelOdeUlen();
     world().destroy(other);
   }
@@ -120,15 +119,14 @@ void KamyonTetikleme::onQuit() {
 }
 
 void KamyonTetikleme::BedelOdeUlen() {
-  const int price = pay::takeToken(world().store(), priceKey());
-  if (_kareAlanBedel) _kareAlanBedel->setText(pay::priceLabel(price));
+  pay::takeTokenAndShow(world().store(), priceKey(), _kareAlanBedel.get());
 }
 
 bool KamyonTetikleme::acceptsToken(const engine::Object& token) {
-  // A token already taken this frame is on its way out; a paid-off price takes no more, so
-  // the player gets those tokens back instead of the stored price passing below 0.
-  return _kamyonNo != kFreeTruck && !_doluluk && _paraAktar && !token.destroyPending() &&
-         pay::takesToken(world().store(), priceKey());
+  // A paid-off price takes no more, so the player gets those tokens back instead of the
+  // stored price passing below 0.
+  return _kamyonNo != kFreeTruck && !_doluluk && _paraAktar &&
+         pay::isTokenToTake(token, world().store(), priceKey());
 }
 
 void KamyonTetikleme::startTrip() {
