@@ -122,7 +122,8 @@ struct OpenAlAudio::Device {
   void load(const std::filesystem::path& file) {
     int channels = 0, rate = 0;
     short* samples = nullptr;
-    const int frames = stb_vorbis_decode_filename(file.string().c_str(), &channels, &rate, &samples);
+    const int frames =
+        stb_vorbis_decode_filename(file.string().c_str(), &channels, &rate, &samples);
     if (frames <= 0 || samples == nullptr || (channels != 1 && channels != 2)) {
       std::free(samples);
       ++failed;
@@ -215,7 +216,8 @@ std::uint32_t OpenAlAudio::start(std::string_view name, float gain, float pitch,
 }
 
 void OpenAlAudio::setGain(std::uint32_t voice, float gain) {
-  if (Device::Voice* v = d_->find(voice)) alSourcef(v->source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+  if (Device::Voice* v = d_->find(voice))
+    alSourcef(v->source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
 }
 
 void OpenAlAudio::stop(std::uint32_t voice) {
