@@ -21,6 +21,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -52,8 +53,7 @@ class Audio final : public WorldService {
 
   explicit Audio(World& world);
   ~Audio() override;
-  /// After the other services: hums follow where their sources moved in this frame.
-  int order() const override { return 400; }
+  int order() const override { return service_order::kAudio; }
   void frameStep(float dt) override;
   void objectDestroyed(Object& object) override;
 
