@@ -20,8 +20,7 @@ constexpr float kStepVolume = 0.6f;
 
 GameSounds::GameSounds(engine::World& world)
     : world_(world), audio_(world.service<engine::Audio>()) {
-  subscription_ =
-      world.service<GameEvents>().subscribe([this](const GameEvent& e) { hear(e); });
+  subscription_ = world.service<GameEvents>().subscribe([this](const GameEvent& e) { hear(e); });
   if (engine::Object* player = world.findWithTag(kTagPlayer)) audio_.setListener(player->ref());
   // The player's stored choice holds from the first sound on, before any switch has started.
   audio_.setSoundMuted(world.store().getInt(keys::kSesKapali) != 0);

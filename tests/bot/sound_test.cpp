@@ -3,8 +3,6 @@
 // the first pickup, hand-over, press stroke, sale and collected bundle is checked, and the
 // mute switches and their stored keys with them.
 
-#include "game/core/GameSounds.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "app/session.h"
 #include "engine/audio.h"
 #include "engine/ui/button.h"
+#include "game/core/GameSounds.h"
 #include "game/core/keys.h"
 #include "tests/recording_audio.h"
 
@@ -78,9 +77,9 @@ TEST(GameSoundsTest, AShortPlayIsHeardAsPickupHandOverPressSaleCollectInThatOrde
   EXPECT_EQ(heard.front(), game::sounds::kTap) << "the start button comes first";
 
   std::vector<std::ptrdiff_t> firsts;
-  for (std::string_view name : {game::sounds::kPickup, game::sounds::kHandOver,
-                                game::sounds::kPress, game::sounds::kRegister,
-                                game::sounds::kCollect}) {
+  for (std::string_view name :
+       {game::sounds::kPickup, game::sounds::kHandOver, game::sounds::kPress,
+        game::sounds::kRegister, game::sounds::kCollect}) {
     firsts.push_back(firstOf(heard, name));
     EXPECT_GE(firsts.back(), 0) << name << " never played";
   }

@@ -39,8 +39,8 @@ const std::string kFactoryLevel = SF_SOURCE_DIR "/scenes/factory.json";
 constexpr int kSilence = 32;
 
 fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("sf_sound_" + std::to_string(::getpid()) + "_" + name);
+  const fs::path dir =
+      fs::temp_directory_path() / ("sf_sound_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -116,11 +116,11 @@ TEST(SoundDeviceTest, AShortRealTimePlaySoundsWhereTheGameMadeSoundsAndIsSilentB
   const engine::Subscription listening =
       session.world().service<game::GameEvents>().subscribe([&](const game::GameEvent& e) {
         using Kind = game::GameEventKind;
-        const char* what = e.kind == Kind::GameStarted     ? "tap"
-                           : e.kind == Kind::TruckArrived  ? "horn"
-                           : e.kind == Kind::ItemPickedUp  ? "pickup"
-                           : e.kind == Kind::ItemDelivered ? "hand-over"
-                           : e.kind == Kind::PressStroke   ? "press"
+        const char* what = e.kind == Kind::GameStarted                      ? "tap"
+                           : e.kind == Kind::TruckArrived                   ? "horn"
+                           : e.kind == Kind::ItemPickedUp                   ? "pickup"
+                           : e.kind == Kind::ItemDelivered                  ? "hand-over"
+                           : e.kind == Kind::PressStroke                    ? "press"
                            : e.kind == Kind::MachineRunning && e.value != 0 ? "hum"
                                                                             : nullptr;
         if (what != nullptr && opened)
@@ -175,7 +175,8 @@ TEST(SoundDeviceTest, TheMutedGameRecordsSilenceAndNoDeviceIsNoError) {
   const fs::path dir = scratch("muted");
   const fs::path save = dir / "save.db";
   const fs::path timeline = dir / "mute.json";
-  std::ofstream(timeline) << R"([{ "t": 0, "tap": "SesButonu" }, { "t": 0, "tap": "MuzikButonu" }])";
+  std::ofstream(timeline)
+      << R"([{ "t": 0, "tap": "SesButonu" }, { "t": 0, "tap": "MuzikButonu" }])";
   {
     e2e::Program mute({"--headless", "--fresh", "--save", save.string(), "--seconds", "0.1",
                        "--input", timeline.string()},
@@ -184,8 +185,8 @@ TEST(SoundDeviceTest, TheMutedGameRecordsSilenceAndNoDeviceIsNoError) {
   }
   const fs::path wav = dir / "muted.wav";
   {
-    e2e::Program muted({"--headless", "--audio", "--autoplay", "--save", save.string(),
-                        "--seconds", "20", "--frame-dt", "0.02", "--seed", "1"},
+    e2e::Program muted({"--headless", "--audio", "--autoplay", "--save", save.string(), "--seconds",
+                        "20", "--frame-dt", "0.02", "--seed", "1"},
                        dir, {"ALSOFT_CONF=" + waveConfig(dir, wav).string()});
     ASSERT_EQ(muted.wait(), 0) << muted.err();
     EXPECT_EQ(muted.err(), "") << "a device that opens says nothing";
@@ -196,8 +197,7 @@ TEST(SoundDeviceTest, TheMutedGameRecordsSilenceAndNoDeviceIsNoError) {
 
   const fs::path none = dir / "none.conf";
   std::ofstream(none) << "[general]\ndrivers=nosuchdriver\n";
-  e2e::Program silent({"--headless", "--audio", "--fresh", "--seconds", "0.5", "--summary",
-                       "json"},
+  e2e::Program silent({"--headless", "--audio", "--fresh", "--seconds", "0.5", "--summary", "json"},
                       dir, {"ALSOFT_CONF=" + none.string()});
   ASSERT_EQ(silent.wait(), 0);
   EXPECT_EQ(e2e::linesOf(silent.err()),
