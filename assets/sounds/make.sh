@@ -25,6 +25,13 @@ tone() {
   sox -R -n -r $RATE -c 1 -b 16 "$work/$out" synth "$seconds" "$@"
 }
 
+# chord N FILE SECONDS SYNTH-ARGS...: N voices at once (one synth wave each), mixed to one.
+chord() {
+  local voices=$1 out=$2 seconds=$3
+  shift 3
+  sox -R -r $RATE -c "$voices" -n -r $RATE -c 1 -b 16 "$work/$out" synth "$seconds" "$@"
+}
+
 # finish NAME LEVEL_DB WAV: normalise, set the level, encode NAME.ogg.
 finish() {
   local name=$1 level=$2 wav=$3
@@ -53,8 +60,10 @@ sox -R -m "$work/thump.wav" "$work/thud.wav" "$work/clank.wav" "$work/press.wav"
 finish press -5 "$work/press.wav"
 
 # hum: a machine's low drone, two seconds that loop without a seam: every partial and the
-# slow swell fit a whole number of cycles into the loop.
-tone hum.wav 2 sine 110 sine 220 sine 330 remix 1-3 tremolo 2 20 lowpass 600
+# slow swell fit a whole number of cycles into the loop, and the loop is cut from the middle
+# of a longer take, where the filter has settled.
+chord 3 hum_take.wav 4 sine 110 sine 220 sine 330 remix - tremolo 2 20 lowpass 600
+sox -R "$work/hum_take.wav" "$work/hum.wav" trim 2 2
 finish hum -9 "$work/hum.wav"
 
 # shelf: a small wooden knock as a shoe lands.
@@ -66,7 +75,7 @@ finish shelf -6 "$work/shelf.wav"
 # register: a sale at the desk, a drawer's click and a two-note bell ("ka-ching").
 tone click.wav 0.03 whitenoise gain -10 fade q 0.001 0.03 0.025 highpass 2000
 tone bell1.wav 0.5 sine 1319 fade q 0.002 0.5 0.46
-tone bell2.wav 0.6 sine 1760 sine 3520 remix 1-2 fade q 0.002 0.6 0.56
+chord 2 bell2.wav 0.6 sine 1760 sine 3520 remix - fade q 0.002 0.6 0.56
 sox -R "$work/bell2.wav" "$work/bell2d.wav" pad 0.09
 sox -R -m "$work/click.wav" "$work/bell1.wav" "$work/bell2d.wav" "$work/register.wav"
 finish register -4 "$work/register.wav"
@@ -91,11 +100,11 @@ for f in 523 659 784 1047; do
   notes+=("$work/arp${f}d.wav")
   delay=$(awk "BEGIN { print $delay + 0.08 }")
 done
-sox -R -m "${notes[@]}" "$work/unlock.wav" reverb 20
+sox -R -m "${notes[@]}" "$work/unlock.wav" lowpass 6000 reverb 20
 finish unlock -4 "$work/unlock.wav"
 
 # horn: a truck's two-tone horn, two short honks.
-tone honk.wav 0.28 sawtooth 311 sawtooth 370 remix 1-2 fade q 0.02 0.28 0.06 lowpass 1400
+chord 2 honk.wav 0.28 sawtooth 311 sawtooth 370 remix - fade q 0.02 0.28 0.06 lowpass 1400 lowpass 1400
 sox -R "$work/honk.wav" "$work/honk2.wav" pad 0.36
 sox -R -m "$work/honk.wav" "$work/honk2.wav" "$work/horn.wav"
 finish horn -6 "$work/horn.wav"
@@ -113,7 +122,7 @@ bars=()
 bar=0
 for chord in "261.6 329.6 392.0" "220.0 261.6 329.6" "174.6 220.0 261.6" "196.0 246.9 293.7"; do
   read -r a b c <<<"$chord"
-  tone "pad$bar.wav" $BAR sine "$a" sine "$b" sine "$c" remix 1-3 fade h 0.4 $BAR 0.6 gain -10
+  chord 3 "pad$bar.wav" $BAR sine "$a" sine "$b" sine "$c" remix - fade h 0.4 $BAR 0.6 gain -10
   parts=("$work/pad$bar.wav")
   beat=0
   for f in "$a" "$b" "$c" "$b"; do
