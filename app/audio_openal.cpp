@@ -51,8 +51,10 @@ class QuietStderr {
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
+#ifndef __EMSCRIPTEN__
  private:
   int saved_ = -1;
+#endif
 };
 
 }  // namespace
