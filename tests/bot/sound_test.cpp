@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "engine/audio.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/core/GameSounds.h"
 #include "game/core/keys.h"
 #include "tests/recording_audio.h"
@@ -131,6 +132,12 @@ TEST(GameSoundsTest, TheMuteSwitchesSilenceSoundAndMusicAndTheSaveKeepsThem) {
     EXPECT_EQ(run.device.voices.size(), before) << "muted: not one sound reached the device";
     EXPECT_EQ(w.store().getInt(game::keys::kSesKapali), 1);
     EXPECT_EQ(w.store().getInt(game::keys::kMuzikKapali), 1);
+    for (const auto& [path, shown] :
+         {std::pair{"/UI/SesButonu", "SOUND OFF"}, std::pair{"/UI/MuzikButonu", "MUSIC OFF"}}) {
+      const engine::Object* button = w.find(path);
+      ASSERT_NE(button, nullptr) << path;
+      EXPECT_EQ(button->getComponent<engine::Text>()->text(), shown) << path;
+    }
     w.quit();
   }
   {
