@@ -168,6 +168,7 @@ TEST(SoundDeviceTest, AShortRealTimePlaySoundsWhereTheGameMadeSoundsAndIsSilentB
           << "silence expected from " << hornEnd << " to " << pickup << " s";
     }
   }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 // The program, as a player runs it: `--audio` headless plays in real time through the device.
@@ -203,6 +204,7 @@ TEST(SoundDeviceTest, TheMutedGameRecordsSilenceAndNoDeviceIsNoError) {
   EXPECT_EQ(e2e::linesOf(silent.err()),
             std::vector<std::string>{"shoefactory: no sound device: playing without sound"});
   EXPECT_FALSE(silent.out().empty()) << "the run went on to its summary";
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 // Focus lost or the page hidden: the frame loop pauses the world's audio with the game.
