@@ -156,18 +156,22 @@ TEST(SoundDeviceTest, AShortRealTimePlaySoundsWhereTheGameMadeSoundsAndIsSilentB
   }
   const double tap = *first("tap");
   EXPECT_LE(peak(samples, 0.05, tap - 0.05), kSilence) << "something sounded before the tap";
-  // Between the horn and the first pickup nothing sounds (no machine hums yet).
-  const double hornEnd = *first("horn") + 1.0;
-  const double pickup = *first("pickup") - 0.1;
+  // Between two sounds far enough apart, before any machine hums, the recording is silent
+  // once the first has rung out (no one-shot lasts a second). There are such gaps: the bot
+  // walks to the truck and waits for it.
   const std::optional<double> hum = first("hum");
-  if (pickup - hornEnd > 0.5 && (!hum || *hum > pickup)) {
-    bool quietGap = true;
-    for (const Heard& h : heard) quietGap = quietGap && !(h.at > hornEnd - 1.0 && h.at < pickup);
-    if (quietGap) {
-      EXPECT_LE(peak(samples, hornEnd, pickup), kSilence)
-          << "silence expected from " << hornEnd << " to " << pickup << " s";
-    }
+  int quietGaps = 0;
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    const double from = heard[i - 1].at + 1.0;
+    const double to = heard[i].at - 0.1;
+    if (hum && heard[i].at > *hum) break;
+    if (to - from < 0.5) continue;
+    ++quietGaps;
+    EXPECT_LE(peak(samples, from, to), kSilence)
+        << "silence expected from " << from << " to " << to << " s (after the " << heard[i - 1].what
+        << ", before the " << heard[i].what << ")";
   }
+  EXPECT_GT(quietGaps, 0) << "no quiet stretch to check";
   if (!HasFailure()) fs::remove_all(dir);
 }
 
