@@ -26,6 +26,9 @@
 
 namespace game {
 
+/// Seconds an item handed over flies from the bag into its delivery slot.
+inline constexpr float kHandOverFlight = 0.5f;
+
 class BagLogic {
  public:
   using ObjectList = std::vector<engine::Ref<engine::Object>>;
