@@ -12,7 +12,7 @@ constexpr float kSilentGain = 1e-3f;
 
 }  // namespace
 
-Audio::Audio(World& /*world*/) {}
+Audio::Audio(World& world) : world_(world) {}
 
 Audio::~Audio() { setBackend(nullptr); }
 
@@ -48,6 +48,11 @@ void Audio::playAt(std::string_view name, const Vec3& position, float volume, fl
   if (gain > kSilentGain) backend_->start(name, gain, pitch, false);
 }
 
+void Audio::playLater(float delay, std::string_view name, const Vec3& position, float volume) {
+  if (backend_ == nullptr || soundMuted_) return;
+  later_.push_back({world_.time() + delay, std::string(name), position, volume});
+}
+
 void Audio::hum(const Object& source, std::string_view name, bool on, float volume) {
   const auto it = std::find_if(hums_.begin(), hums_.end(),
                                [&](const Hum& h) { return h.key == &source && h.name == name; });
@@ -81,7 +86,18 @@ void Audio::stopHum(Hum& h) {
 }
 
 void Audio::frameStep(float /*dt*/) {
-  if (backend_ == nullptr || soundMuted_) return;
+  if (backend_ == nullptr || soundMuted_) {
+    later_.clear();
+    return;
+  }
+  if (!later_.empty()) {
+    const double now = world_.time();
+    std::erase_if(later_, [&](const Later& l) {
+      if (l.due > now) return false;
+      playAt(l.name, l.position, l.volume);
+      return true;
+    });
+  }
   for (Hum& h : hums_) {
     const Object* source = h.source.get();
     const float gain =

@@ -70,6 +70,9 @@ class Audio final : public WorldService {
   void play(std::string_view name, float volume = 1.0f, float pitch = 1.0f);
   /// Plays sound `name` once at `position`: quieter with the listener's distance.
   void playAt(std::string_view name, const Vec3& position, float volume = 1.0f, float pitch = 1.0f);
+  /// Plays it `delay` game seconds from now (a landing after a flight), as heard from where
+  /// the listener is then; skipped if sound is muted by then.
+  void playLater(float delay, std::string_view name, const Vec3& position, float volume = 1.0f);
 
   /// Turns the looped sound `name` of `source` on or off; while on, its gain is `volume`
   /// times the falloff of the source's distance from the listener. One hum per source.
@@ -93,6 +96,12 @@ class Audio final : public WorldService {
   bool paused() const { return paused_; }
 
  private:
+  struct Later {
+    double due = 0.0;
+    std::string name;
+    Vec3 position{0.0f};
+    float volume = 1.0f;
+  };
   struct Hum {
     Ref<Object> source;
     const Object* key = nullptr;
@@ -107,7 +116,9 @@ class Audio final : public WorldService {
   void startMusic();
   void stopMusic();
 
+  World& world_;
   AudioBackend* backend_ = nullptr;
+  std::vector<Later> later_;
   Ref<Object> listener_;
   Falloff falloff_;
   Falloff humFalloff_{3.0f, 16.0f};

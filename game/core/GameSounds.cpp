@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
+#include "game/carry/BagLogic.h"
 #include "game/core/keys.h"
 #include "game/core/tags.h"
 
@@ -42,8 +43,12 @@ void GameSounds::hear(const GameEvent& e) {
       audio_.playAt(sounds::kPickup, e.position, kStepVolume, pickupPitch(e.value));
       break;
     case Kind::ItemDelivered:
-      audio_.playAt(e.place == DeliveryPlace::Shelf ? sounds::kShelf : sounds::kHandOver,
-                    e.position, kStepVolume);
+      if (e.place == DeliveryPlace::Shelf) {
+        // The knock of a shoe landing on the shelf, at the end of its flight.
+        audio_.playLater(kHandOverFlight, sounds::kShelf, e.position, kStepVolume);
+      } else {
+        audio_.playAt(sounds::kHandOver, e.position, kStepVolume);
+      }
       break;
     case Kind::PressStroke: audio_.playAt(sounds::kPress, e.position, kStepVolume); break;
     case Kind::MachineRunning:

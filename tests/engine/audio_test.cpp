@@ -51,6 +51,24 @@ TEST_F(AudioTest, ASoundAtAPlaceIsQuieterTheFartherTheListenerAndUnheardPastTheF
   EXPECT_FLOAT_EQ(device.voices[0].gain, 0.5f) << "a flat sound ignores distance";
 }
 
+TEST_F(AudioTest, ALaterSoundPlaysOnceItsTimeHasComeAndAMuteMeanwhileDropsIt) {
+  audio.playLater(0.1f, "shelf", Vec3(0.0f), 0.5f);
+  world.frame(0.06f);
+  EXPECT_TRUE(device.voices.empty()) << "not yet";
+  world.frame(0.06f);
+  ASSERT_EQ(device.oneShots(), std::vector<std::string>{"shelf"});
+  EXPECT_FLOAT_EQ(device.voices[0].gain, 0.5f);
+  world.frame(0.2f);
+  EXPECT_EQ(device.voices.size(), 1u) << "once";
+
+  audio.playLater(0.1f, "shelf", Vec3(0.0f));
+  audio.setSoundMuted(true);
+  world.frame(0.2f);
+  audio.setSoundMuted(false);
+  world.frame(0.2f);
+  EXPECT_EQ(device.voices.size(), 1u) << "muted meanwhile: never played";
+}
+
 TEST_F(AudioTest, AHumFollowsItsSourceStopsWhenOffOrGoneAndStartsAgainInRange) {
   audio.setHumFalloff({2.0f, 10.0f});
   engine::Object& machine = world.createObject("Machine");
