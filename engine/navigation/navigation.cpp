@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/navigation/nav_backend.h"
-#include "engine/navigation/nav_geometry.h"
+#include "engine/navigation/detail/nav_backend.h"
+#include "engine/navigation/detail/nav_geometry.h"
 #include "engine/physics/body.h"
 
 namespace engine {
@@ -132,7 +132,7 @@ void Navigation::remove(NavAgent& agent) {
 
 void Navigation::objectDestroyed(Object& object) {
   for (const auto& component : object.components()) {
-    if (auto* agent = dynamic_cast<NavAgent*>(component.get())) remove(*agent);
+    if (auto* agent = detail::componentCast<NavAgent>(component.get())) remove(*agent);
   }
 }
 

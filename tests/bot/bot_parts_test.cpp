@@ -129,15 +129,20 @@ TEST(RunStatsTest, EveryTakenBundleIsEarnedEvenOneShownAgainInTheSameFrame) {
   ASSERT_TRUE(bundles[0]->activeSelf());
   EXPECT_EQ(stats.earned(), 20);
 
-  pile.paraEklensinMi = true;
-  world.frame(0.02f);
-  stats.observe();
+  for (int shown = 0; shown < 2; ++shown) {
+    pile.paraEklensinMi = true;
+    world.frame(0.02f);
+    stats.observe();
+  }
   ASSERT_TRUE(bundles[1]->activeSelf());
+  ASSERT_TRUE(bundles[2]->activeSelf());
   EXPECT_EQ(stats.earned(), 20) << "showing one earns nothing";
-  player.onTriggerEnter(*bundles[1]);
+  player.onTriggerEnter(*bundles[2]);
+  bundles[2]->setActive(true);  // shown again at once, and taken again
+  player.onTriggerEnter(*bundles[2]);
   world.frame(0.02f);
   stats.observe();
-  EXPECT_EQ(stats.earned(), 30);
+  EXPECT_EQ(stats.earned(), 40);
 }
 
 // A floor, a character driven by the joystick as in the game, and walls added per case.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/navigation/nav_geometry.h"
+#include "engine/navigation/detail/nav_geometry.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 
