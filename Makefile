@@ -15,7 +15,8 @@ SOAK_FRAME_DT ?= 0.02
 SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean
+.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean \
+        assets assets-sounds
 
 deps:
 	@scripts/install-deps
@@ -51,6 +52,13 @@ format: deps
 
 check-format: deps
 	scripts/check-format
+
+# The committed assets, made again from their scripts (the authoring tools are needed only here).
+assets: assets-sounds
+
+assets-sounds:
+	@scripts/install-deps --assets-sounds
+	assets/sounds/make.sh
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
