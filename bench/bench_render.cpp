@@ -260,7 +260,7 @@ Bench& bench() {
 void report(benchmark::State& state, const render::FrameData& frame,
             const render::FrameStats* stats) {
   state.counters["instances"] = static_cast<double>(frame.instanceCount());
-  state.counters["shadows"] = static_cast<double>(frame.shadows.size());
+  state.counters["shadows"] = static_cast<double>(frame.casters.size());
   state.counters["quads"] =
       static_cast<double>((frame.worldQuads.size() + frame.screenQuads.size()) / 4);
   if (stats != nullptr) state.counters["draw_calls"] = stats->drawCalls;

@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/screen_anchor.h"
 #include "engine/ui/text.h"
 #include "render/lighting.h"
 #include "render/procedural_texture.h"
@@ -29,6 +30,21 @@ constexpr float kScreenOutline = 0.12f;
 constexpr float kWorldOutline = 0.2f;
 const Vec4 kButtonColor{0.98f, 0.60f, 0.12f, 1.0f};
 const Vec4 kButtonDisabledColor{0.62f, 0.62f, 0.62f, 1.0f};
+// A pressed button sinks onto its lip and darkens.
+constexpr float kButtonLip = 14.0f;
+constexpr float kPressedShade = 0.82f;
+// Thin flat shapes (pads, markings) lie on the floor or on each other: pulled this far toward
+// the eye they win the depth test against what they lie on, from every view.
+constexpr float kPadPull = 0.03f;
+constexpr float kPadThickness = 0.1f;
+// Floor layers this large lie under the pads, so they are not pulled.
+constexpr float kFloorLayerArea = 200.0f;
+// The shadow map covers the floor the camera sees, out to this distance, and the shapes on it
+// up to this height; its size changes in whole steps so that its texels do not swim.
+constexpr float kSunReach = 70.0f;
+constexpr float kSunReceiverHeight = 5.0f;
+constexpr float kSunExtentStep = 4.0f;
+constexpr float kSunDepthTowardSun = 80.0f;
 
 Mat4 localMatrix(const engine::Object& o) {
   Mat4 m = glm::translate(Mat4(1.0f), o.localPosition()) * glm::mat4_cast(o.localRotation());
@@ -52,8 +68,9 @@ float hash01(std::uint64_t seed, std::uint32_t salt) {
 }
 
 void pushQuad(std::vector<QuadVertex>& out, const std::array<Vec3, 4>& corners,
-              const std::array<Vec2, 4>& uvs, const Vec4& color, const Vec4& params) {
-  for (int i = 0; i < 4; ++i) out.push_back({corners[i], uvs[i], color, params});
+              const std::array<Vec2, 4>& uvs, const Vec4& color, const Vec4& params,
+              const Vec4& anchor = Vec4(0.0f)) {
+  for (int i = 0; i < 4; ++i) out.push_back({corners[i], uvs[i], color, params, anchor});
 }
 
 }  // namespace
@@ -67,6 +84,7 @@ struct FrameBuilder::Components {
   const engine::FloatingJoystick* joystick = nullptr;
   const engine::Effect* effect = nullptr;
   const engine::Animator* animator = nullptr;
+  const engine::ScreenAnchor* anchor = nullptr;
 };
 
 FrameBuilder::FrameBuilder(const FontFace* font)
@@ -77,7 +95,8 @@ FrameBuilder::FrameBuilder(const FontFace* font)
              &engine::componentType<engine::Canvas>(),
              &engine::componentType<engine::FloatingJoystick>(),
              &engine::componentType<engine::Effect>(),
-             &engine::componentType<engine::Animator>()},
+             &engine::componentType<engine::Animator>(),
+             &engine::componentType<engine::ScreenAnchor>()},
       font_(font) {}
 
 void FrameBuilder::build(const engine::World& world, int width, int height, FrameData& out) {
@@ -98,12 +117,19 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
     out.clearColor = camera->background;
     out.hasCamera = true;
     cameraPosition_ = camera->object().position();
+    out.eye = cameraPosition_;
     // The view matrix's rows are the camera's axes in the world.
     cameraRight_ = Vec3(view[0][0], view[1][0], view[2][0]);
     cameraUp_ = Vec3(view[0][1], view[1][1], view[2][1]);
     cameraForward_ = Vec3(view[0][2], view[1][2], view[2][2]);
+    inverseViewProjection_ = glm::inverse(out.viewProjection);
+    pixelsPerUnitAtOne_ = 0.5f * static_cast<float>(height) /
+                          std::tan(glm::radians(std::max(camera->fieldOfView, 1.0f)) * 0.5f);
+    fitSunView();
   }
 
+  const engine::Object* player = world.findWithTag("Player");
+  player_ = player != nullptr && !player->isTemplate() ? player : nullptr;
   for (const engine::Object* root : world.roots()) visit(*root, Mat4(1.0f), Context{});
   for (const PendingJoystick& j : joysticks_) addJoystick(j);
   if (out.hasCamera) {
@@ -112,7 +138,8 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
   } else {
     for (auto& v : out.opaque) v.clear();
     for (auto& v : out.transparent) v.clear();
-    out.shadows.clear();
+    for (auto& v : out.outlined) v.clear();
+    out.casters.clear();
   }
   out_ = nullptr;
 }
@@ -145,7 +172,10 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
       c.effect = static_cast<const engine::Effect*>(p);
     else if (t == types_.animator)
       c.animator = static_cast<const engine::Animator*>(p);
+    else if (t == types_.anchor)
+      c.anchor = static_cast<const engine::ScreenAnchor*>(p);
   }
+  if (&o == player_) context.outlined = true;
 
   if (c.canvas != nullptr) {
     context.canvas = c.canvas;
@@ -156,6 +186,11 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
           c.canvas->fit(static_cast<float>(out_->width), static_cast<float>(out_->height));
   } else if (context.screen) {
     context.canvasRelative = context.canvasRelative * local;
+  }
+  if (context.screen && c.anchor != nullptr && context.fit.scale > 0.0f) {
+    // The bars beside the fitted reference screen, in reference pixels.
+    const Vec2 bars = context.fit.offset / context.fit.scale;
+    context.anchorShift += bars * glm::clamp(c.anchor->pin, -1.0f, 1.0f);
   }
 
   if (c.joystick != nullptr)
@@ -168,15 +203,15 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
       world = glm::translate(Mat4(1.0f), Vec3(0.0f, bob, 0.0f)) * world;
     }
     if (out_->hasCamera) {
-      if (c.renderer != nullptr) addShape(*c.renderer, world);
+      if (c.renderer != nullptr) addShape(*c.renderer, world, context.outlined);
       if (c.effect != nullptr) addParticles(o, *c.effect, world);
-      addWorldElement(c, world, context.canvas != nullptr);
+      addWorldElement(c, world, context.canvas);
     }
   }
   for (const engine::Object* child : o.children()) visit(*child, world, context);
 }
 
-void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world) {
+void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world, bool outlined) {
   if (r.color.w <= 0.001f) return;
   ShapeInstance inst;
   inst.model = glm::scale(world, r.size);
@@ -196,43 +231,81 @@ void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world) {
     const float h = glm::length(c1);
     ratio = h > 0.0f ? std::clamp(w / h, 0.0f, 1.0f) : 1.0f;
   }
-  inst.params = Vec4(ratio, static_cast<float>(textureLayer(r.texture)), 0.0f, 0.0f);
+  const float thickness = std::abs(c0.y) + std::abs(c1.y) + std::abs(c2.y);
+  const float footprint = glm::length(glm::cross(Vec3(c0.x, 0.0f, c0.z), Vec3(c2.x, 0.0f, c2.z)));
+  const bool pad = r.shape != RenderShape::Sphere && r.shape != RenderShape::Capsule &&
+                   r.shape != RenderShape::Quad && thickness < kPadThickness &&
+                   footprint < kFloorLayerArea;
+  inst.params =
+      Vec4(ratio, static_cast<float>(textureLayer(r.texture)), pad ? kPadPull : 0.0f, 0.0f);
   const int s = shapeIndex(r.shape);
   if (r.color.w < 0.999f) {
     out_->transparent[s].push_back(inst);
+  } else if (outlined) {
+    out_->outlined[s].push_back(inst);
   } else {
     out_->opaque[s].push_back(inst);
   }
   if (r.castShadow && r.shape != RenderShape::Plane && r.shape != RenderShape::Quad)
-    addShadow(r, inst.model);
+    addCaster(r, inst);
 }
 
-void FrameBuilder::addShadow(const engine::Renderer& r, const Mat4& model) {
-  const Vec3 centre(model[3]);
-  const Vec3 c0(model[0]), c1(model[1]), c2(model[2]);
-  const float bottom = centre.y - 0.5f * (std::abs(c0.y) + std::abs(c1.y) + std::abs(c2.y));
-  const float height = bottom - groundHeight;
+void FrameBuilder::addCaster(const engine::Renderer& r, const ShapeInstance& inst) {
+  const Vec3 centre(inst.model[3]);
+  const float bottom = centre.y - 0.5f * (std::abs(inst.model[0].y) + std::abs(inst.model[1].y) +
+                                          std::abs(inst.model[2].y));
   // Whatever reaches below the ground (the floor itself) casts nothing on it.
-  if (height < -0.05f) return;
-  const float opacity = 0.55f * std::clamp(1.0f - height / 3.0f, 0.0f, 1.0f);
-  if (opacity < 0.02f) return;
-  Vec2 axis(c0.x, c0.z);
-  const float along = glm::length(axis);
-  const float across = glm::length(Vec2(c2.x, c2.z));
-  axis = along > 1e-5f ? axis / along : Vec2(1.0f, 0.0f);
-  const Vec2 half(0.5f * along, 0.5f * across);
-  const bool round = r.shape == RenderShape::Sphere || r.shape == RenderShape::Capsule ||
-                     r.shape == RenderShape::Cylinder;
-  // Cast away from the sun, so the shadow shows beside the object rather than under it.
-  const Vec3 toSun = Lighting{}.toSun;
-  const Vec2 shift =
-      -Vec2(toSun.x, toSun.z) / toSun.y * (0.8f * std::max(centre.y - groundHeight, 0.0f));
-  ShadowInstance s;
-  s.rect = Vec4(centre.x + shift.x, centre.z + shift.y, half.x, half.y);
-  s.shape = Vec4(axis.x, axis.y, opacity, round ? 1.0f : 0.0f);
-  const float blur = 0.1f + 0.2f * std::max(height, 0.0f) + 0.25f * std::min(half.x, half.y);
-  s.soft = Vec4(blur, groundHeight + 0.005f, 0.0f, 0.0f);
-  out_->shadows.push_back(s);
+  if (bottom - groundHeight < -0.05f) return;
+  out_->casters.push_back(
+      {inst.model, Vec4(inst.params.x, static_cast<float>(shapeIndex(r.shape)), 0.0f, 0.0f)});
+}
+
+void FrameBuilder::fitSunView() {
+  // Where the view's four corner rays meet the floor, no further than the sun's reach.
+  const Vec3 ground(cameraPosition_.x, groundHeight, cameraPosition_.z);
+  std::array<Vec3, 8> points;
+  int n = 0;
+  for (const Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+    const Vec4 nearH = inverseViewProjection_ * Vec4(corner, -1.0f, 1.0f);
+    const Vec4 farH = inverseViewProjection_ * Vec4(corner, 1.0f, 1.0f);
+    const Vec3 a = Vec3(nearH) / nearH.w, b = Vec3(farH) / farH.w;
+    Vec3 hit = b;
+    if (a.y > groundHeight && b.y < groundHeight)
+      hit = a + (b - a) * ((groundHeight - a.y) / (b.y - a.y));
+    hit.y = groundHeight;
+    Vec3 flat = hit - ground;
+    if (glm::length(flat) > kSunReach) flat *= kSunReach / glm::length(flat);
+    points[n++] = ground + flat;
+  }
+  for (int i = 0; i < 4; ++i) points[n++] = points[i] + Vec3(0.0f, kSunReceiverHeight, 0.0f);
+
+  // The sun's axes: x and y across its rays, z along them (away from the sun).
+  const Vec3 forward = -Lighting{}.toSun;
+  const Vec3 right = glm::normalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), forward));
+  const Vec3 up = glm::cross(forward, right);
+  Mat4 view(1.0f);
+  for (int k = 0; k < 3; ++k) {
+    view[k][0] = right[k];
+    view[k][1] = up[k];
+    view[k][2] = forward[k];
+  }
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const Vec3& p : points) {
+    const Vec3 q(view * Vec4(p, 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  }
+  // A square of a size that changes in whole steps, centred on a whole texel: the texels lie
+  // on the same grid in the world while the camera glides, so shadow edges stay still.
+  const float extent =
+      std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) / kSunExtentStep) * kSunExtentStep;
+  const float texel = extent / static_cast<float>(kShadowMapTexels);
+  const Vec2 centre = glm::floor(Vec2(lo + hi) * 0.5f / texel) * texel;
+  const float half = extent * 0.5f;
+  const Mat4 projection = glm::orthoLH_NO(centre.x - half, centre.x + half, centre.y - half,
+                                          centre.y + half, lo.z - kSunDepthTowardSun, hi.z + 1.0f);
+  out_->sun.viewProjection = projection * view;
+  out_->sun.texelSize = texel;
 }
 
 void FrameBuilder::addParticles(const engine::Object& o, const engine::Effect& e,
@@ -278,9 +351,14 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
   const engine::Canvas& canvas = *context.canvas;
   auto toWindow = [&](const Vec2& local) {
     const Vec4 p = context.canvasRelative * Vec4(local, 0.0f, 1.0f);
-    const Vec2 w = context.fit.toWindow(canvas.screenFromCanvas(Vec2(p.x, p.y)));
+    const Vec2 w =
+        context.fit.toWindow(canvas.screenFromCanvas(Vec2(p.x, p.y) + context.anchorShift));
     return Vec3(w, 0.0f);
   };
+  // A button stands on a darker lip and sinks onto it while pressed.
+  const bool button = c.button != nullptr;
+  const bool pressed = button && c.button->pressed() && c.button->interactable;
+  const Vec2 sink(0.0f, pressed ? -kButtonLip * 0.7f : 0.0f);
   auto shape = [&](const Vec2& size, QuadMode mode, float radius, const Vec4& color) {
     if (color.w <= 0.001f || size.x <= 0.0f || size.y <= 0.0f) return;
     const Vec2 h = size * 0.5f;
@@ -292,9 +370,27 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
         corners, color,
         Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
   };
+  // One quad holds the face and the lip below it (QuadMode::Button).
+  auto buttonFace = [&](const Vec2& size, float radius, const Vec4& color) {
+    if (color.w <= 0.001f || size.x <= 0.0f || size.y <= 0.0f) return;
+    const Vec2 h = size * 0.5f;
+    const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y - kButtonLip), Vec2(h.x, -h.y - kButtonLip),
+                                      Vec2(h.x, h.y), Vec2(-h.x, h.y)};
+    pushQuad(
+        out_->screenQuads,
+        {toWindow(corners[0]), toWindow(corners[1]), toWindow(corners[2]), toWindow(corners[3])},
+        corners, pressed ? Vec4(Vec3(color) * kPressedShade, color.w) : color,
+        Vec4(static_cast<float>(QuadMode::Button), h.x, h.y, std::min(radius, std::min(h.x, h.y))),
+        Vec4(kButtonLip, -sink.y, 0.0f, 0.0f));
+  };
 
-  if (c.panel != nullptr && c.panel->drawsBackground())
-    shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color);
+  if (c.panel != nullptr && c.panel->drawsBackground()) {
+    if (button) {
+      buttonFace(c.panel->size, 36.0f, c.panel->color);
+    } else {
+      shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color);
+    }
+  }
   if (c.renderer != nullptr) {
     const engine::Renderer& r = *c.renderer;
     const Vec2 size(r.size.x, r.shape == RenderShape::Plane ? r.size.z : r.size.y);
@@ -305,16 +401,15 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
       default: shape(size, QuadMode::RoundedRect, 4.0f, r.color); break;
     }
   }
-  if (c.button != nullptr && c.panel == nullptr && c.renderer == nullptr) {
-    shape(c.button->size, QuadMode::RoundedRect, 28.0f,
-          c.button->interactable ? kButtonColor : kButtonDisabledColor);
+  if (button && c.panel == nullptr && c.renderer == nullptr) {
+    buttonFace(c.button->size, 28.0f, c.button->interactable ? kButtonColor : kButtonDisabledColor);
   }
   if (c.text != nullptr) {
     if (const TextBlock* block = layout(*c.text)) {
       const float size = c.text->fontSize;
       const Vec4 params(static_cast<float>(QuadMode::Glyph), kScreenOutline, 0.0f, 0.0f);
       for (const GlyphQuad& q : block->quads) {
-        const Vec2 a = q.min * size, b = q.max * size;
+        const Vec2 a = q.min * size + sink, b = q.max * size + sink;
         pushQuad(out_->screenQuads,
                  {toWindow(a), toWindow(Vec2(b.x, a.y)), toWindow(b), toWindow(Vec2(a.x, b.y))},
                  {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)},
@@ -324,16 +419,28 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
   }
 }
 
-void FrameBuilder::addWorldElement(const Components& c, const Mat4& world, bool onCanvas) {
+void FrameBuilder::addWorldElement(const Components& c, const Mat4& world,
+                                   const engine::Canvas* canvas) {
   const bool panel = c.panel != nullptr && c.panel->drawsBackground();
   const TextBlock* block = c.text != nullptr ? layout(*c.text) : nullptr;
   if (!panel && block == nullptr) return;
   const Vec3 centre(world[3]);
-  const Vec2 scale(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])));
+  Vec2 scale(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])));
   // On a world canvas the element lies in its object's x-y plane (a price laid on its zone);
-  // a label with no canvas turns to face the camera.
-  const Vec3 right = onCanvas && scale.x > 0.0f ? Vec3(world[0]) / scale.x : cameraRight_;
-  const Vec3 up = onCanvas && scale.y > 0.0f ? Vec3(world[1]) / scale.y : cameraUp_;
+  // on a canvas that faces the camera, or with no canvas, it turns to face the camera.
+  const bool facing = canvas == nullptr || canvas->faceCamera;
+  const float depth = glm::dot(centre - cameraPosition_, cameraForward_);
+  Vec4 anchor(0.0f);
+  if (facing) {
+    anchor = Vec4(centre, 1.0f);
+    // Far labels grow to stay legible.
+    const float em = (c.text != nullptr ? c.text->fontSize : 1.0f) * scale.y;
+    const float pixels = depth > 0.0f ? em * pixelsPerUnitAtOne_ / depth : 0.0f;
+    const float least = minLabelPixels * static_cast<float>(out_->height) / 960.0f;
+    if (pixels > 0.0f && pixels < least) scale *= least / pixels;
+  }
+  const Vec3 right = !facing && scale.x > 0.0f ? Vec3(world[0]) / scale.x : cameraRight_;
+  const Vec3 up = !facing && scale.y > 0.0f ? Vec3(world[1]) / scale.y : cameraUp_;
   auto at = [&](const Vec2& local) { return centre + right * local.x + up * local.y; };
   const auto first = static_cast<std::uint32_t>(labelScratch_.size());
   if (panel) {
@@ -342,7 +449,8 @@ void FrameBuilder::addWorldElement(const Components& c, const Mat4& world, bool 
                                       Vec2(-h.x, h.y)};
     pushQuad(labelScratch_, {at(corners[0]), at(corners[1]), at(corners[2]), at(corners[3])},
              corners, c.panel->color,
-             Vec4(static_cast<float>(QuadMode::RoundedRect), h.x, h.y, 0.15f * std::min(h.x, h.y)));
+             Vec4(static_cast<float>(QuadMode::RoundedRect), h.x, h.y, 0.15f * std::min(h.x, h.y)),
+             anchor);
   }
   if (block != nullptr) {
     const float size = c.text->fontSize * scale.y;
@@ -351,12 +459,11 @@ void FrameBuilder::addWorldElement(const Components& c, const Mat4& world, bool 
       const Vec2 a = q.min * size, b = q.max * size;
       pushQuad(labelScratch_, {at(a), at(Vec2(b.x, a.y)), at(b), at(Vec2(a.x, b.y))},
                {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)},
-               c.text->color, params);
+               c.text->color, params, anchor);
     }
   }
   const auto count = static_cast<std::uint32_t>(labelScratch_.size()) - first;
-  if (count > 0)
-    labelRanges_.push_back({glm::dot(centre - cameraPosition_, cameraForward_), first, count});
+  if (count > 0) labelRanges_.push_back({depth, first, count});
 }
 
 void FrameBuilder::addJoystick(const PendingJoystick& pending) {

@@ -1,8 +1,8 @@
 #pragma once
 // What one frame draws, gathered from the world on the CPU and handed to the GL backend as
-// it is: per-shape instance arrays, ground shadows, and two quad lists (labels in the scene,
-// and the screen's UI in window pixels). Keeping this step free of GL is what lets tests
-// check batching and layout without a context.
+// it is: per-shape instance arrays, the sun's shadow casters, and two quad lists (labels in
+// the scene, and the screen's UI in window pixels). Keeping this step free of GL is what lets
+// tests check batching and layout without a context.
 
 #include <array>
 #include <vector>
@@ -13,6 +13,8 @@
 namespace render {
 
 inline constexpr int kShapeCount = 6;
+/// The sun's shadow map is this many texels on a side.
+inline constexpr int kShadowMapTexels = 2048;
 
 inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>(s); }
 
@@ -22,20 +24,29 @@ struct ShapeInstance {
   engine::Vec4 normalMatrix[3];  // columns of the inverse transpose of model's 3x3 (xyz)
   engine::Vec4 color{1.0f};
   engine::Vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};  // scale.xy, offset.xy
-  engine::Vec4 params{1.0f, -1.0f, 0.0f, 0.0f};      // capsule width / height, texture layer
+  /// x: capsule width / height, y: texture layer, z: how far the surface is drawn toward
+  /// the eye (world units; flat pads lying on another surface win its depth test).
+  engine::Vec4 params{1.0f, -1.0f, 0.0f, 0.0f};
 };
 static_assert(sizeof(ShapeInstance) == 160);
 
-/// A soft shadow on the ground under one object (48 bytes).
-struct ShadowInstance {
-  engine::Vec4 rect{0.0f};   // centre x, centre z, half extent along the axis, across it
-  engine::Vec4 shape{0.0f};  // axis cos, axis sin, opacity, roundness (0 box, 1 ellipse)
-  engine::Vec4 soft{0.0f};   // blur width (world units), ground height
+/// One object in the sun's shadow map (80 bytes): all casting shapes go in one draw call.
+struct ShadowCaster {
+  engine::Mat4 model{1.0f};
+  engine::Vec4 params{1.0f, 0.0f, 0.0f, 0.0f};  // capsule width / height, shape index
 };
-static_assert(sizeof(ShadowInstance) == 48);
+static_assert(sizeof(ShadowCaster) == 80);
+
+/// The sun's view for the shadow map: an orthographic box over the floor the camera sees.
+struct SunView {
+  /// World to the shadow map's clip space.
+  engine::Mat4 viewProjection{1.0f};
+  /// The size of one shadow-map texel on the ground (world units).
+  float texelSize = 0.0f;
+};
 
 /// How a UI quad's fragments are coloured.
-enum class QuadMode { Glyph = 0, RoundedRect = 1, Ellipse = 2, Ring = 3 };
+enum class QuadMode { Glyph = 0, RoundedRect = 1, Ellipse = 2, Ring = 3, Button = 4 };
 
 /// One corner of a UI quad (window pixels, or world units for labels in the scene).
 struct QuadVertex {
@@ -43,11 +54,15 @@ struct QuadVertex {
   /// Glyph: atlas coordinates. Shapes: the corner in the shape's own units, from its centre.
   engine::Vec2 uv{0.0f};
   engine::Vec4 color{1.0f};
-  /// x: QuadMode. Glyph: y outline width (distance units). Rounded rect and ellipse: y, z
-  /// half size, w corner radius. Ring: y radius, z half thickness.
+  /// x: QuadMode. Glyph: y outline width (distance units). Rounded rect, ellipse and button:
+  /// y, z half size, w corner radius. Ring: y radius, z half thickness.
   engine::Vec4 params{0.0f};
+  /// Labels in the scene that face the camera: the label's origin (xyz) and w 1. Such a quad
+  /// takes its depth from its origin, so it is hidden only by what stands in front of that.
+  /// Button: x the lip's height under the face, y how far the face has sunk onto it.
+  engine::Vec4 anchor{0.0f};
 };
-static_assert(sizeof(QuadVertex) == 52);
+static_assert(sizeof(QuadVertex) == 68);
 
 struct FrameData {
   int width = 0;
@@ -59,7 +74,12 @@ struct FrameData {
   std::array<std::vector<ShapeInstance>, kShapeCount> opaque;
   /// Colours with alpha below 1, each shape's sorted far to near.
   std::array<std::vector<ShapeInstance>, kShapeCount> transparent;
-  std::vector<ShadowInstance> shadows;
+  /// The followed character (the object tagged "Player" and everything under it): drawn
+  /// after the rest of the opaque scene, and as a flat silhouette where the scene hides it.
+  std::array<std::vector<ShapeInstance>, kShapeCount> outlined;
+  std::vector<ShadowCaster> casters;
+  SunView sun;
+  engine::Vec3 eye{0.0f};
   /// Labels and panels in the scene, far to near, four vertices a quad.
   std::vector<QuadVertex> worldQuads;
   /// The screen's UI in drawing order, in window pixels from the top-left.
@@ -69,7 +89,8 @@ struct FrameData {
   void clear() {
     for (auto& v : opaque) v.clear();
     for (auto& v : transparent) v.clear();
-    shadows.clear();
+    for (auto& v : outlined) v.clear();
+    casters.clear();
     worldQuads.clear();
     screenQuads.clear();
     hasCamera = false;
@@ -78,6 +99,7 @@ struct FrameData {
     std::size_t n = 0;
     for (const auto& v : opaque) n += v.size();
     for (const auto& v : transparent) n += v.size();
+    for (const auto& v : outlined) n += v.size();
     return n;
   }
 };

@@ -1,7 +1,10 @@
 #pragma once
-// Draws a FrameData with OpenGL: opaque shapes instanced per shape, the ground shadows, the
-// transparent shapes far to near, the labels in the scene, then the screen's UI on top. A
-// frame takes at most 2 x 6 + 3 draw calls however many objects it shows.
+// Draws a FrameData with OpenGL: first the sun's shadow map (every caster in one instanced
+// call), then opaque shapes instanced per shape and lit through that map, the followed
+// character as a flat silhouette wherever the scene hides it and then itself, the
+// transparent shapes far to near, the labels in the scene, and the screen's UI on top. A
+// frame takes at most 1 + 4 x 6 + 2 draw calls however many objects it shows (the
+// character's batches are few: one per shape it is made of, twice).
 //
 // Made and destroyed with its GL context current; it owns every GL object it makes. It
 // draws into whatever framebuffer is bound (the window's, or an offscreen one).
@@ -21,6 +24,7 @@ namespace render {
 struct FrameStats {
   int drawCalls = 0;
   std::size_t instances = 0;
+  /// Objects drawn into the sun's shadow map.
   std::size_t shadows = 0;
   std::size_t quads = 0;
 };
@@ -37,6 +41,11 @@ class GlRenderer {
 
   /// Clears the bound framebuffer and draws `frame` over its whole viewport.
   void draw(const FrameData& frame);
+  /// Draws `frame`'s shapes (opaque, character and transparent alike, with depth) into the
+  /// bound framebuffer with each instance in a colour of its own: red + 256 green + 65536
+  /// blue is 1 + its place in the frame, counting the opaque batches, the character's and
+  /// the transparent ones in shape order; 0 is nothing. For tests of what the camera sees.
+  void drawIds(const FrameData& frame);
   /// What the last draw() did.
   const FrameStats& stats() const { return stats_; }
   const Lighting& lighting() const { return lighting_; }
@@ -46,14 +55,24 @@ class GlRenderer {
     GLuint id = 0;
     GLint viewProjection = -1;
   };
+  // The uniforms of the programs that share the scene's vertex shader.
+  struct SceneProgram {
+    Program program;
+    GLint sunMatrix = -1;
+    GLint eye = -1;
+    GLint pull = -1;
+    GLint normalOffset = -1;
+    GLint idBase = -1;
+    GLint shadowTexel = -1;
+    GLint tint = -1;
+  };
   struct ShapeBatch {
     GLuint vertices = 0;
     GLuint indices = 0;
     GLsizei indexCount = 0;
     bool doubleSided = false;
-    // One instance buffer and array per pass: opaque, transparent.
-    std::array<GLuint, 2> instances{};
-    std::array<GLuint, 2> arrays{};
+    std::array<GLuint, 3> instances{};
+    std::array<GLuint, 3> arrays{};
   };
   struct QuadStream {
     GLuint vertices = 0;
@@ -62,27 +81,36 @@ class GlRenderer {
 
   GLuint compile(GLenum stage, std::string_view body);
   Program link(std::string_view vertex, std::string_view fragment, const char* matrixName);
+  SceneProgram linkScene(std::string_view fragment);
   void makeShapes();
-  void makeShadowQuad();
+  void makeShadowMap();
   void makeQuadStream(QuadStream& stream);
   void makeTextures(const FontAtlas* atlas);
   void reserveQuadIndices(std::size_t quads);
+  void useScene(const SceneProgram& p, const FrameData& frame, float pull);
   void drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass,
-                  const engine::Mat4& viewProjection);
+                  const SceneProgram* ids = nullptr, int* idBase = nullptr);
+  void drawShadowMap(const FrameData& frame);
   void drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices,
                  const engine::Mat4& matrix);
 
   const GlApi& gl_;
   GlDialect dialect_;
   Lighting lighting_;
-  Program scene_;
-  Program shadow_;
+  SceneProgram scene_;
+  SceneProgram silhouette_;
+  SceneProgram ids_;
+  Program caster_;
   Program quad_;
+  // One instance buffer and array per pass: opaque, transparent, the character.
   std::array<ShapeBatch, kShapeCount> shapes_;
-  GLuint shadowCorners_ = 0;
-  GLuint shadowIndices_ = 0;
-  GLuint shadowInstances_ = 0;
-  GLuint shadowArray_ = 0;
+  GLuint casterVertices_ = 0;
+  GLuint casterIndices_ = 0;
+  GLsizei casterIndexCount_ = 0;
+  GLuint casterInstances_ = 0;
+  GLuint casterArray_ = 0;
+  GLuint shadowMap_ = 0;
+  GLuint shadowFramebuffer_ = 0;
   QuadStream worldQuads_;
   QuadStream screenQuads_;
   GLuint quadIndices_ = 0;

@@ -170,7 +170,7 @@ TEST_F(FrameBuilderTest, ACapsuleKnowsHowMuchOfItsHeightIsRoundEnds) {
   EXPECT_EQ(capsules[1].params.x, 1.0f);
 }
 
-TEST_F(FrameBuilderTest, ShadowsFallBesideWhatCastsThemAndFadeWithHeight) {
+TEST_F(FrameBuilderTest, SolidShapesOnTheFloorCastIntoTheSunsShadowMap) {
   shape(RenderShape::Box, Vec3(0, 0.5f, 0));
   shape(RenderShape::Sphere, Vec3(5, 2.5f, 0));
   shape(RenderShape::Box, Vec3(0, 0.5f, 5)).castShadow = false;
@@ -178,20 +178,37 @@ TEST_F(FrameBuilderTest, ShadowsFallBesideWhatCastsThemAndFadeWithHeight) {
   shape(RenderShape::Quad, Vec3(0, 1, 8));
   shape(RenderShape::Box, Vec3(0, -0.1f, 0), nullptr, Vec3(30, 0.2f, 30));  // the floor itself
   const FrameData& f = build();
-  ASSERT_EQ(f.shadows.size(), 2u);
-  const ShadowInstance& low = f.shadows[0];
-  const ShadowInstance& high = f.shadows[1];
-  EXPECT_GT(low.shape.z, high.shape.z);
-  EXPECT_EQ(low.shape.w, 0.0f);   // a box: square
-  EXPECT_EQ(high.shape.w, 1.0f);  // a sphere: round
-  EXPECT_NEAR(low.rect.z, 0.5f, 1e-5f);
-  // Away from the sun, and further the higher the caster.
-  const Vec2 away = -glm::normalize(Vec2(Lighting{}.toSun.x, Lighting{}.toSun.z));
-  const Vec2 lowShift = Vec2(low.rect.x, low.rect.y) - Vec2(0, 0);
-  const Vec2 highShift = Vec2(high.rect.x, high.rect.y) - Vec2(5, 0);
-  EXPECT_GT(glm::dot(lowShift, away), 0.0f);
-  EXPECT_GT(glm::length(highShift), glm::length(lowShift));
-  EXPECT_NEAR(low.soft.y, builder.groundHeight, 0.01f);
+  ASSERT_EQ(f.casters.size(), 2u);
+  EXPECT_EQ(f.casters[0].params.y, static_cast<float>(shapeIndex(RenderShape::Box)));
+  EXPECT_EQ(f.casters[1].params.y, static_cast<float>(shapeIndex(RenderShape::Sphere)));
+  EXPECT_EQ(Vec3(f.casters[1].model[3]), Vec3(5, 2.5f, 0));
+}
+
+TEST_F(FrameBuilderTest, TheSunsViewCoversTheFloorInSightAndKeepsItsTexelsAsTheCameraGlides) {
+  // Where a floor point falls in the shadow map, in texels.
+  auto texel = [](const FrameData& f, const Vec3& p) {
+    const Vec4 c = f.sun.viewProjection * Vec4(p, 1.0f);
+    return (Vec2(c) * 0.5f + 0.5f) * static_cast<float>(kShadowMapTexels);
+  };
+  const FrameData& f = build();
+  ASSERT_GT(f.sun.texelSize, 0.0f);
+  const float size = static_cast<float>(kShadowMapTexels);
+  // The camera at (0, 10, -10) looks down 45 degrees: it sees the floor around the origin.
+  for (const Vec3& p : {Vec3(0, 0, 0), Vec3(-3, 0, -2), Vec3(3, 0, 6), Vec3(0, 2, 3)}) {
+    const Vec2 t = texel(f, p);
+    EXPECT_TRUE(t.x > 0 && t.y > 0 && t.x < size && t.y < size) << p.x << "," << p.z;
+  }
+  const Vec2 before = texel(f, Vec3(1.3f, 0, 2.7f));
+  const float texelSize = f.sun.texelSize;
+  for (const float step : {0.013f, 0.21f, 1.7f}) {
+    camera->object().setPosition(Vec3(step, 10, -10 + step * 0.5f));
+    const FrameData& moved = build();
+    EXPECT_EQ(moved.sun.texelSize, texelSize) << step;
+    const Vec2 shift = texel(moved, Vec3(1.3f, 0, 2.7f)) - before;
+    // The map slides by whole texels only.
+    EXPECT_NEAR(shift.x, std::round(shift.x), 0.02f) << step;
+    EXPECT_NEAR(shift.y, std::round(shift.y), 0.02f) << step;
+  }
 }
 
 TEST_F(FrameBuilderTest, AnEffectBurstsIntoParticlesThatShrinkAway) {
@@ -381,7 +398,7 @@ TEST_F(FrameBuilderTest, WithoutACameraOnlyTheScreenUiIsDrawn) {
   const FrameData& f = build();
   EXPECT_FALSE(f.hasCamera);
   EXPECT_EQ(f.instanceCount(), 0u);
-  EXPECT_TRUE(f.shadows.empty());
+  EXPECT_TRUE(f.casters.empty());
   EXPECT_EQ(f.screenQuads.size(), 4u);
 }
 
