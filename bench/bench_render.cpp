@@ -21,22 +21,15 @@
 
 #include "engine/camera.h"
 #include "engine/core/world.h"
-#include "engine/engine_components.h"
 #include "engine/renderer.h"
-#include "engine/scenefile/scene_file.h"
-#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
-#include "game/core/keys.h"
-#include "game/economy/BedelOdendiScripti.h"
-#include "game/economy/ReyonKontrol.h"
-#include "game/game_components.h"
-#include "game/shop/ReyonAcmaKontrol.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
+#include "tests/render/bought_level.h"
 
 namespace {
 
@@ -196,33 +189,6 @@ void buildFactory(engine::World& w) {
   label(w, &bar, Vec3(40, 0, 0), "12340", 84);
 }
 
-// The level as a player has it at the end: every purchase made, every shelf open, playing.
-void buildLevelAllBought(engine::World& w, const std::string& path) {
-  engine::ComponentRegistry registry;
-  engine::registerEngineComponents(registry);
-  game::registerGameComponents(registry);
-  engine::scenefile::SceneFile::read(path).build(w, registry);
-  engine::Store& store = w.store();
-  w.forEachObject([&](const Object& o) {
-    if (const auto* paid = o.getComponent<game::BedelOdendiScripti>())
-      store.setInt(paid->_makinePlayerPrefAdi, 1);
-    if (const auto* shelf = o.getComponent<game::ReyonKontrol>())
-      store.setInt(game::keys::shelfOpened(shelf->_reyonAdi), 1);
-    if (const auto* shop = o.getComponent<game::ReyonAcmaKontrol>()) {
-      const int extra = static_cast<int>(shop->Reyonlar.size()) - 3;
-      if (extra > 0) store.setInt(game::keys::kAcilanSayisi, extra - extra % 3);
-    }
-  });
-  w.frame(1.0f / 60.0f);
-  w.forEachObject([&](const Object& o) {
-    if (const auto* b = o.getComponent<engine::Button>();
-        b != nullptr && o.activeInHierarchy() && b->operation == "TapToStartButtonClick") {
-      const_cast<engine::Button*>(b)->click();
-    }
-  });
-  for (int i = 0; i < 180; ++i) w.frame(1.0f / 60.0f);
-}
-
 struct Bench {
   engine::World world;
   std::string sceneName;
@@ -235,7 +201,7 @@ struct Bench {
         std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
-      buildLevelAllBought(world, level.string());
+      fixtures::buildLevelAllBought(world, level.string());
       sceneName = "factory.json, all bought";
     } else {
       buildFactory(world);

@@ -359,16 +359,17 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
   const bool button = c.button != nullptr;
   const bool pressed = button && c.button->pressed() && c.button->interactable;
   const Vec2 sink(0.0f, pressed ? -kButtonLip * 0.7f : 0.0f);
-  auto shape = [&](const Vec2& size, QuadMode mode, float radius, const Vec4& color) {
+  auto shape = [&](const Vec2& size, QuadMode mode, float radius, const Vec4& color,
+                   const Vec2& at = Vec2(0.0f)) {
     if (color.w <= 0.001f || size.x <= 0.0f || size.y <= 0.0f) return;
     const Vec2 h = size * 0.5f;
     const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y),
                                       Vec2(-h.x, h.y)};
-    pushQuad(
-        out_->screenQuads,
-        {toWindow(corners[0]), toWindow(corners[1]), toWindow(corners[2]), toWindow(corners[3])},
-        corners, color,
-        Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
+    pushQuad(out_->screenQuads,
+             {toWindow(at + corners[0]), toWindow(at + corners[1]), toWindow(at + corners[2]),
+              toWindow(at + corners[3])},
+             corners, color,
+             Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
   };
   // One quad holds the face and the lip below it (QuadMode::Button).
   auto buttonFace = [&](const Vec2& size, float radius, const Vec4& color) {
@@ -388,7 +389,7 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
     if (button) {
       buttonFace(c.panel->size, 36.0f, c.panel->color);
     } else {
-      shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color);
+      shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color, c.panel->offset);
     }
   }
   if (c.renderer != nullptr) {
@@ -445,9 +446,11 @@ void FrameBuilder::addWorldElement(const Components& c, const Mat4& world,
   const auto first = static_cast<std::uint32_t>(labelScratch_.size());
   if (panel) {
     const Vec2 h = c.panel->size * scale * 0.5f;
+    const Vec2 o = c.panel->offset * scale;
     const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y),
                                       Vec2(-h.x, h.y)};
-    pushQuad(labelScratch_, {at(corners[0]), at(corners[1]), at(corners[2]), at(corners[3])},
+    pushQuad(labelScratch_,
+             {at(o + corners[0]), at(o + corners[1]), at(o + corners[2]), at(o + corners[3])},
              corners, c.panel->color,
              Vec4(static_cast<float>(QuadMode::RoundedRect), h.x, h.y, 0.15f * std::min(h.x, h.y)),
              anchor);

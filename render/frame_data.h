@@ -14,7 +14,7 @@ namespace render {
 
 inline constexpr int kShapeCount = 6;
 /// The sun's shadow map is this many texels on a side.
-inline constexpr int kShadowMapTexels = 2048;
+inline constexpr int kShadowMapTexels = 1024;
 
 inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>(s); }
 

@@ -1,5 +1,6 @@
 #include "render/gl_renderer.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
@@ -140,6 +141,7 @@ GlRenderer::SceneProgram GlRenderer::linkScene(std::string_view fragment) {
   p.pull = gl_.GetUniformLocation(id, "uPull");
   p.normalOffset = gl_.GetUniformLocation(id, "uNormalOffset");
   p.idBase = gl_.GetUniformLocation(id, "uIdBase");
+  p.idCount = gl_.GetUniformLocation(id, "uIdCount");
   p.shadowTexel = gl_.GetUniformLocation(id, "uShadowTexel");
   p.tint = gl_.GetUniformLocation(id, "uTint");
   return p;
@@ -338,33 +340,32 @@ void GlRenderer::useScene(const SceneProgram& p, const FrameData& frame, float p
   gl_.Uniform1f(p.normalOffset, kNormalOffsetTexels * frame.sun.texelSize);
   gl_.Uniform1f(p.shadowTexel, 1.0f / static_cast<float>(kShadowMapTexels));
   gl_.Uniform1i(p.idBase, 0);
+  gl_.Uniform1i(p.idCount, 0);
 }
 
 void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches,
-                            int pass, const SceneProgram* ids, int* idBase) {
+                            int pass) {
   for (int i = 0; i < kShapeCount; ++i) {
-    const std::vector<ShapeInstance>& instances = batches[i];
-    if (instances.empty()) continue;
-    ShapeBatch& s = shapes_[i];
-    if (s.doubleSided) {
-      gl_.Disable(GL_CULL_FACE);
-    } else {
-      gl_.Enable(GL_CULL_FACE);
-    }
-    if (ids != nullptr) {
-      gl_.Uniform1i(ids->idBase, *idBase);
-      *idBase += static_cast<int>(instances.size());
-    }
-    gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
-    gl_.BufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)),
-                   instances.data(), GL_STREAM_DRAW);
-    gl_.BindVertexArray(s.arrays[pass]);
-    gl_.DrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_SHORT, offset(0),
-                              static_cast<GLsizei>(instances.size()));
-    ++stats_.drawCalls;
-    if (ids == nullptr && pass != kOutlinedPass) stats_.instances += instances.size();
+    if (batches[i].empty()) continue;
+    drawShape(batches[i], i, pass);
+    if (pass != kOutlinedPass) stats_.instances += batches[i].size();
   }
+}
+
+void GlRenderer::drawShape(const std::vector<ShapeInstance>& instances, int shape, int pass) {
+  ShapeBatch& s = shapes_[shape];
+  if (s.doubleSided) {
+    gl_.Disable(GL_CULL_FACE);
+  } else {
+    gl_.Enable(GL_CULL_FACE);
+  }
+  gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+  gl_.BindVertexArray(s.arrays[pass]);
+  gl_.DrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_SHORT, offset(0),
+                            static_cast<GLsizei>(instances.size()));
+  ++stats_.drawCalls;
 }
 
 void GlRenderer::drawShadowMap(const FrameData& frame) {
@@ -484,7 +485,7 @@ void GlRenderer::draw(const FrameData& frame) {
   gl_.Disable(GL_BLEND);
 }
 
-void GlRenderer::drawIds(const FrameData& frame) {
+void GlRenderer::drawIds(const FrameData& frame, bool backward) {
   stats_ = FrameStats{};
   gl_.Viewport(0, 0, frame.width, frame.height);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -498,10 +499,33 @@ void GlRenderer::drawIds(const FrameData& frame) {
     gl_.CullFace(GL_BACK);
     gl_.Disable(GL_BLEND);
     useScene(ids_, frame, 0.0f);
+    struct Batch {
+      const std::vector<ShapeInstance>* instances;
+      int shape, pass, base;
+    };
+    std::vector<Batch> batches;
     int base = 0;
-    drawShapes(frame.opaque, kOpaquePass, &ids_, &base);
-    drawShapes(frame.outlined, kOutlinedPass, &ids_, &base);
-    drawShapes(frame.transparent, kTransparentPass, &ids_, &base);
+    for (const auto& [list, pass] :
+         {std::pair{&frame.opaque, kOpaquePass}, std::pair{&frame.outlined, kOutlinedPass},
+          std::pair{&frame.transparent, kTransparentPass}}) {
+      for (int i = 0; i < kShapeCount; ++i) {
+        if ((*list)[i].empty()) continue;
+        batches.push_back({&(*list)[i], i, pass, base});
+        base += static_cast<int>((*list)[i].size());
+      }
+    }
+    if (backward) std::reverse(batches.begin(), batches.end());
+    std::vector<ShapeInstance> reversed;
+    for (const Batch& b : batches) {
+      gl_.Uniform1i(ids_.idBase, b.base);
+      gl_.Uniform1i(ids_.idCount, backward ? static_cast<int>(b.instances->size()) : 0);
+      if (backward) {
+        reversed.assign(b.instances->rbegin(), b.instances->rend());
+        drawShape(reversed, b.shape, b.pass);
+      } else {
+        drawShape(*b.instances, b.shape, b.pass);
+      }
+    }
   }
   gl_.BindVertexArray(0);
   gl_.UseProgram(0);

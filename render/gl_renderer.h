@@ -44,8 +44,10 @@ class GlRenderer {
   /// Draws `frame`'s shapes (opaque, character and transparent alike, with depth) into the
   /// bound framebuffer with each instance in a colour of its own: red + 256 green + 65536
   /// blue is 1 + its place in the frame, counting the opaque batches, the character's and
-  /// the transparent ones in shape order; 0 is nothing. For tests of what the camera sees.
-  void drawIds(const FrameData& frame);
+  /// the transparent ones in shape order; 0 is nothing. With `backward` everything is drawn
+  /// in the opposite order (same numbers): where two surfaces tie in depth the other one
+  /// wins, so comparing the two pictures finds surfaces that fight. For tests.
+  void drawIds(const FrameData& frame, bool backward = false);
   /// What the last draw() did.
   const FrameStats& stats() const { return stats_; }
   const Lighting& lighting() const { return lighting_; }
@@ -63,6 +65,7 @@ class GlRenderer {
     GLint pull = -1;
     GLint normalOffset = -1;
     GLint idBase = -1;
+    GLint idCount = -1;
     GLint shadowTexel = -1;
     GLint tint = -1;
   };
@@ -88,8 +91,8 @@ class GlRenderer {
   void makeTextures(const FontAtlas* atlas);
   void reserveQuadIndices(std::size_t quads);
   void useScene(const SceneProgram& p, const FrameData& frame, float pull);
-  void drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass,
-                  const SceneProgram* ids = nullptr, int* idBase = nullptr);
+  void drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass);
+  void drawShape(const std::vector<ShapeInstance>& instances, int shape, int pass);
   void drawShadowMap(const FrameData& frame);
   void drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices,
                  const engine::Mat4& matrix);

@@ -19,6 +19,7 @@ uniform vec3 uEye;
 uniform float uPull;         // drawn this much nearer the eye on top of the instance's own
 uniform float uNormalOffset; // the shadow lookup starts this far out along the normal
 uniform int uIdBase;
+uniform int uIdCount;        // with a count the instances come in reverse order
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vUv;
@@ -40,7 +41,7 @@ void main() {
   float nl = length(vNormal);
   vec3 unitNormal = nl > 0.0 ? vNormal / nl : vec3(0.0);
   vSun = (uSunMatrix * vec4(world + unitNormal * uNormalOffset, 1.0)).xyz;
-  vId = uIdBase + gl_InstanceID;
+  vId = uIdBase + (uIdCount > 0 ? uIdCount - 1 - gl_InstanceID : gl_InstanceID);
   // Moving a point along its ray to the eye keeps it on the same pixel and only wins depth.
   vec3 toEye = uEye - world;
   float eyeDistance = length(toEye);
@@ -63,17 +64,17 @@ in vec4 vColor;
 in vec3 vUv;
 in vec3 vSun;
 out vec4 fragColor;
-// How much of the sun reaches here: 3 x 3 filtered lookups a texel and a half apart, so
-// shadow edges come out soft.
+// How much of the sun reaches here: four filtered lookups (each already blends four texels'
+// tests) on a turned square a texel apart, so shadow edges come out soft.
 float sunlight() {
   if (any(lessThan(vSun, vec3(0.0))) || any(greaterThan(vSun, vec3(1.0)))) return 1.0;
-  float lit = 0.0;
-  for (int y = -1; y <= 1; ++y) {
-    for (int x = -1; x <= 1; ++x) {
-      lit += texture(uShadowMap, vec3(vSun.xy + vec2(x, y) * (1.5 * uShadowTexel), vSun.z));
-    }
-  }
-  return lit / 9.0;
+  vec2 a = vec2(0.4, 1.1) * uShadowTexel;
+  vec2 b = vec2(-1.1, 0.4) * uShadowTexel;
+  float lit = texture(uShadowMap, vec3(vSun.xy + a, vSun.z));
+  lit += texture(uShadowMap, vec3(vSun.xy - a, vSun.z));
+  lit += texture(uShadowMap, vec3(vSun.xy + b, vSun.z));
+  lit += texture(uShadowMap, vec3(vSun.xy - b, vSun.z));
+  return lit * 0.25;
 }
 void main() {
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
