@@ -123,7 +123,7 @@ float moneyPlateTop(const FrameData& frame, const engine::Panel& plate) {
 
 TEST(LevelHud, TheMoneyPlateKeepsToTheTopOfEveryScreen) {
   engine::World& world = boughtLevel();
-  const engine::Object* plateObject = world.find("/UI/GamePanel/GamePlayScore");
+  const engine::Object* plateObject = world.find("/UI/GamePanel");
   ASSERT_NE(plateObject, nullptr);
   const auto* plate = plateObject->getComponent<engine::Panel>();
   ASSERT_NE(plate, nullptr);
