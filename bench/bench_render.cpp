@@ -3,7 +3,8 @@
 //   BM_GatherFrame    walking the world into instance batches, shadows and UI quads (no GL)
 //   BM_SubmitFrame    the renderer's CPU time: gather plus the GL calls, until they return
 //   BM_FinishedFrame  the same with glFinish, so Mesa's rasteriser has drawn the frame
-// Counters: draw calls, instances, shadows and quads of one frame.
+//   BM_StartupToFirstFrame  the level loaded, the renderer made and the first frame drawn
+// Counters: draw calls, instances, shadow casters and quads of one frame.
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
 // opened, and the game started and run for three seconds; without that file (or with
@@ -21,10 +22,13 @@
 
 #include "engine/camera.h"
 #include "engine/core/world.h"
+#include "engine/engine_components.h"
 #include "engine/renderer.h"
+#include "engine/scenefile/scene_file.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
+#include "game/game_components.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
 #include "render/offscreen_context.h"
@@ -278,6 +282,38 @@ void BM_FinishedFrame(benchmark::State& state) {
   report(state, b.renderer->lastFrame(), &b.renderer->stats());
 }
 BENCHMARK(BM_FinishedFrame)->Unit(benchmark::kMillisecond);
+
+// From nothing to the first frame on the screen: the level read and built, its first frame
+// run (the navmesh bake), the renderer made (GL functions, shaders, meshes, the font's atlas)
+// and the frame drawn and finished. The context itself is the platform's and made before.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const std::filesystem::path level =
+      std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+  std::string error;
+  auto context =
+      render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
+  if (!context || !std::filesystem::exists(level)) {
+    state.SkipWithError(("no offscreen GL or no level: " + error).c_str());
+    return;
+  }
+  const std::string font = render::findUiFont();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    engine::World world;
+    engine::ComponentRegistry registry;
+    engine::registerEngineComponents(registry);
+    game::registerGameComponents(registry);
+    engine::scenefile::SceneFile::read(level.string()).build(world, registry);
+    world.frame(1.0f / 60.0f);
+    render::SceneRenderer renderer(&render::OffscreenContext::getProc, render::GlDialect::Desktop33,
+                                   font);
+    renderer.draw(world, kWidth, kHeight);
+    context->gl().Finish();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -197,6 +197,8 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
     joysticks_.push_back({c.joystick, context.screen ? context.fit : defaultFit_});
   if (context.screen) {
     addScreenElement(c, context);
+    if (c.button != nullptr && c.button->pressed() && c.button->interactable)
+      context.sink = Vec2(0.0f, -kButtonLip * 0.7f);
   } else {
     if (c.animator != nullptr && walking(*c.animator)) {
       const float bob = 0.06f * std::abs(std::sin(static_cast<float>(time_) * 11.0f));
@@ -358,16 +360,17 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
   // A button stands on a darker lip and sinks onto it while pressed.
   const bool button = c.button != nullptr;
   const bool pressed = button && c.button->pressed() && c.button->interactable;
-  const Vec2 sink(0.0f, pressed ? -kButtonLip * 0.7f : 0.0f);
+  const Vec2 sink = pressed ? Vec2(0.0f, -kButtonLip * 0.7f) : context.sink;
   auto shape = [&](const Vec2& size, QuadMode mode, float radius, const Vec4& color,
                    const Vec2& at = Vec2(0.0f)) {
     if (color.w <= 0.001f || size.x <= 0.0f || size.y <= 0.0f) return;
     const Vec2 h = size * 0.5f;
     const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y),
                                       Vec2(-h.x, h.y)};
+    const Vec2 o = at + sink;
     pushQuad(out_->screenQuads,
-             {toWindow(at + corners[0]), toWindow(at + corners[1]), toWindow(at + corners[2]),
-              toWindow(at + corners[3])},
+             {toWindow(o + corners[0]), toWindow(o + corners[1]), toWindow(o + corners[2]),
+              toWindow(o + corners[3])},
              corners, color,
              Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
   };

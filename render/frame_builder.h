@@ -62,6 +62,8 @@ class FrameBuilder {
     bool outlined = false;
     // Under a ScreenAnchor: how far its subtree is drawn moved, in reference pixels.
     engine::Vec2 anchorShift{0.0f};
+    // Under a pressed button: how far its face and what lies on it have sunk.
+    engine::Vec2 sink{0.0f};
     // Under a screen canvas: the transform relative to the canvas, and the canvas's fit.
     engine::Mat4 canvasRelative{1.0f};
     engine::ScreenFit fit;

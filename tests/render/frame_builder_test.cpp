@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/screen_anchor.h"
 #include "engine/ui/text.h"
 #include "render/lighting.h"
 #include "render/procedural_texture.h"
@@ -286,6 +287,95 @@ TEST_F(FrameBuilderTest, AButtonDrawsItsOwnRectangleOnlyWithoutAPanel) {
   ASSERT_EQ(f.screenQuads.size(), 8u);
   EXPECT_NE(f.screenQuads[0].color, look.color);
   EXPECT_EQ(f.screenQuads[4].color, look.color);
+}
+
+TEST_F(FrameBuilderTest, APressedButtonSinksOntoItsLipWithItsLabelAndDarkens) {
+  Object& ui = screenCanvas();
+  Object& start = world.createObject("Start", &ui);
+  start.setLocalPosition(Vec3(0, -500, 0));
+  auto& button = start.addComponent<engine::Button>();
+  button.size = Vec2(600, 200);
+  auto& face = start.addComponent<engine::Panel>();
+  face.size = button.size;
+  face.color = Vec4(1, 0.6f, 0.1f, 1);
+  world.createObject("Label", &start).addComponent<engine::Text>().setText("5");
+  const FrameData& up = build();
+  ASSERT_EQ(up.screenQuads.size(), 8u);
+  const QuadVertex faceUp = up.screenQuads[0];
+  const float labelUp = quadCentre(up.screenQuads, 1).y;
+  EXPECT_EQ(faceUp.params.x, static_cast<float>(QuadMode::Button));
+  EXPECT_EQ(faceUp.color, face.color);
+  EXPECT_EQ(faceUp.anchor.y, 0.0f);
+  world.input().setPointer(true, 540, 1460);  // on the button
+  world.frame(0.016f);
+  ASSERT_TRUE(button.pressed());
+  const FrameData& down = build();
+  EXPECT_LT(glm::length(Vec3(down.screenQuads[0].color)), glm::length(Vec3(face.color)));
+  EXPECT_GT(down.screenQuads[0].anchor.y, 0.0f) << "the face sinks toward its lip";
+  EXPECT_GT(quadCentre(down.screenQuads, 1).y, labelUp) << "the label sinks with it";
+}
+
+TEST_F(FrameBuilderTest, AnAnchoredPieceOfTheHudMovesIntoTheBarsBesideTheReferenceScreen) {
+  Object& ui = screenCanvas();
+  auto plate = [&](const Vec2& pin) {
+    Object& o = world.createObject("Plate", &ui);
+    o.setLocalPosition(Vec3(-300, 850, 0));
+    auto& p = o.addComponent<engine::Panel>();
+    p.size = Vec2(200, 100);
+    p.color = Vec4(0, 0, 0, 1);
+    o.addComponent<engine::ScreenAnchor>().pin = pin;
+  };
+  plate(Vec2(0, 1));
+  plate(Vec2(-1, 1));
+  plate(Vec2(0, 0));
+  FrameData f;
+  // A tall phone: the reference screen leaves bars above and below; pinned to the top, the
+  // plate keeps its distance from the window's top edge.
+  builder.build(world, 1080, 2340, f);
+  ASSERT_EQ(f.screenQuads.size(), 12u);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).y, 110.0f, 1e-3f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 2).y, 110.0f + 210.0f, 1e-3f);
+  // Landscape: bars at the sides; the corner pin goes to the left edge as well.
+  builder.build(world, 1920, 1080, f);
+  const float scale = 1080.0f / 1920.0f;
+  const float left = (1920.0f - 1080.0f * scale) * 0.5f;
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).x, left + 240.0f * scale, 1e-2f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 1).x, 240.0f * scale, 1e-2f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 1).y, 110.0f * scale, 1e-2f);
+}
+
+TEST_F(FrameBuilderTest, LabelsOnACanvasThatFacesTheCameraStandUpAndStayLegibleFarAway) {
+  auto price = [&](const Vec3& at) -> engine::Text& {
+    Object& zone = world.createObject("Zone");
+    zone.setPosition(at);
+    Object& canvas = world.createObject("BedelCanvas", &zone);
+    canvas.setLocalEulerAngles(Vec3(90, 0, 0));  // laid flat, as a price on its pad
+    auto& c = canvas.addComponent<engine::Canvas>();
+    c.mode = engine::CanvasMode::World;
+    c.faceCamera = true;
+    auto& t = world.createObject("Fiyat", &canvas).addComponent<engine::Text>();
+    t.setText("5");
+    t.fontSize = 0.8f;
+    return t;
+  };
+  price(Vec3(0, 0.5f, 2));
+  price(Vec3(0, 0.5f, 150));
+  const FrameData& f = build();
+  ASSERT_EQ(f.worldQuads.size(), 8u);
+  const Vec3 forward = camera->object().forward();
+  float heights[2];
+  for (int q = 0; q < 2; ++q) {
+    const QuadVertex* v = &f.worldQuads[q * 4];
+    EXPECT_NEAR(glm::dot(v[1].position - v[0].position, forward), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(v[3].position - v[0].position, forward), 0.0f, 1e-4f);
+    EXPECT_EQ(v[0].anchor.w, 1.0f) << "its depth is its origin's";
+    const engine::Mat4 vp = f.viewProjection;
+    const Vec4 a = vp * Vec4(v[0].position, 1), b = vp * Vec4(v[3].position, 1);
+    heights[q] = std::abs(a.y / a.w - b.y / b.w) * 0.5f * kHeight;
+  }
+  // The far one (drawn first) grows to the least legible size; the near one keeps its own.
+  EXPECT_GE(heights[0], 0.99f * builder.minLabelPixels * 0.7f);
+  EXPECT_GT(heights[1], heights[0]);
 }
 
 TEST_F(FrameBuilderTest, ScreenTextIsLaidOutAtItsLabelInItsColour) {
