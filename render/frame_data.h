@@ -1,10 +1,9 @@
 #pragma once
 // What one frame draws, gathered from the world on the CPU and handed to the GL backend as
-// it is: per-shape instance arrays, ground shadows, and two quad lists (labels in the scene,
-// and the screen's UI in window pixels). Keeping this step free of GL is what lets tests
-// check batching and layout without a context.
+// it is: per-mesh instance arrays (the shapes, then the models' meshes), ground shadows, and two
+// quad lists (labels in the scene, and the screen's UI in window pixels). Keeping this step free of
+// GL is what lets tests check batching and layout without a context.
 
-#include <array>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -12,9 +11,14 @@
 
 namespace render {
 
+class ModelLibrary;
+
 inline constexpr int kShapeCount = 6;
 
 inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>(s); }
+
+/// The batch of a model library's mesh `mesh`: the shapes come first.
+inline constexpr int modelMeshIndex(int mesh) { return kShapeCount + mesh; }
 
 /// One drawn copy of a shape, laid out as the vertex shader reads it (160 bytes).
 struct ShapeInstance {
@@ -53,12 +57,17 @@ struct FrameData {
   int width = 0;
   int height = 0;
   engine::Vec4 clearColor{0.55f, 0.75f, 0.95f, 1.0f};
+  /// Where the models' meshes come from (null: the world has no model library).
+  ModelLibrary* models = nullptr;
   /// False when the world has no camera: only the screen's UI is drawn.
   bool hasCamera = false;
   engine::Mat4 viewProjection{1.0f};
-  std::array<std::vector<ShapeInstance>, kShapeCount> opaque;
-  /// Colours with alpha below 1, each shape's sorted far to near.
-  std::array<std::vector<ShapeInstance>, kShapeCount> transparent;
+  /// Instances by mesh: shapeIndex() for the shapes, modelMeshIndex() for models' meshes.
+  std::vector<std::vector<ShapeInstance>> opaque =
+      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+  /// Colours with alpha below 1, each mesh's sorted far to near.
+  std::vector<std::vector<ShapeInstance>> transparent =
+      std::vector<std::vector<ShapeInstance>>(kShapeCount);
   std::vector<ShadowInstance> shadows;
   /// Labels and panels in the scene, far to near, four vertices a quad.
   std::vector<QuadVertex> worldQuads;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/model_library.h"
 #include "render/procedural_texture.h"
 #include "render/shaders.h"
 #include "render/shape_mesh.h"
@@ -108,46 +109,85 @@ GlRenderer::Program GlRenderer::link(std::string_view vertex, std::string_view f
 }
 
 void GlRenderer::makeShapes() {
-  for (int i = 0; i < kShapeCount; ++i) {
-    const MeshData mesh = buildShapeMesh(kShapes[i]);
-    ShapeBatch& s = shapes_[i];
-    s.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    s.doubleSided = mesh.doubleSided;
-    gl_.GenBuffers(1, &s.vertices);
-    gl_.GenBuffers(1, &s.indices);
-    gl_.GenBuffers(2, s.instances.data());
-    gl_.GenVertexArrays(2, s.arrays.data());
+  for (int i = 0; i < kShapeCount; ++i) addMesh(buildShapeMesh(kShapes[i]));
+}
+
+void GlRenderer::syncModels(const ModelLibrary& models) {
+  for (; modelMeshes_ < models.meshes().size(); ++modelMeshes_)
+    addMesh(models.meshes()[modelMeshes_]);
+  if (paletteLoaded_ || models.palette().empty()) return;
+  // Each palette cell becomes a block of texels, so that filtering and the first mipmaps
+  // sample only the cell's own colour at its centre.
+  std::vector<std::uint8_t> layer(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4);
+  const int w = models.paletteWidth(), h = models.paletteHeight();
+  for (int y = 0; y < kTextureSize; ++y) {
+    for (int x = 0; x < kTextureSize; ++x) {
+      const std::size_t from =
+          (static_cast<std::size_t>(y * h / kTextureSize) * w + x * w / kTextureSize) * 4;
+      std::copy_n(models.palette().begin() + static_cast<std::ptrdiff_t>(from), 4,
+                  layer.begin() + static_cast<std::ptrdiff_t>((y * kTextureSize + x) * 4));
+    }
+  }
+  uploadTextures(layer);
+  paletteLoaded_ = true;
+}
+
+void GlRenderer::uploadTextures(const std::vector<std::uint8_t>& palette) {
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture_);
+  std::vector<std::uint8_t> block;
+  for (int layer = 0; layer < kTexturePatternCount; ++layer) {
+    const std::vector<std::uint8_t> pixels = texturePixels(static_cast<TexturePattern>(layer));
+    block.insert(block.end(), pixels.begin(), pixels.end());
+  }
+  block.insert(block.end(), palette.begin(), palette.end());
+  gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize,
+                 kTexturePatternCount + 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+}
+
+void GlRenderer::addMesh(const MeshData& mesh) {
+  ShapeBatch& s = shapes_.emplace_back();
+  s.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  s.doubleSided = mesh.doubleSided;
+  gl_.GenBuffers(1, &s.vertices);
+  gl_.GenBuffers(1, &s.indices);
+  gl_.GenBuffers(2, s.instances.data());
+  gl_.GenVertexArrays(2, s.arrays.data());
+  gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+  gl_.BufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+  for (int pass = 0; pass < 2; ++pass) {
+    gl_.BindVertexArray(s.arrays[pass]);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+    if (pass == 0) {
+      gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+    }
     gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
-    gl_.BufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                   mesh.vertices.data(), GL_STATIC_DRAW);
-    for (int pass = 0; pass < 2; ++pass) {
-      gl_.BindVertexArray(s.arrays[pass]);
-      gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
-      if (pass == 0) {
-        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                       static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
-                       mesh.indices.data(), GL_STATIC_DRAW);
-      }
-      gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
-      constexpr GLsizei vstride = sizeof(MeshVertex);
-      gl_.EnableVertexAttribArray(0);
-      gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vstride,
-                              offset(offsetof(MeshVertex, position)));
-      gl_.EnableVertexAttribArray(1);
-      gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride,
-                              offset(offsetof(MeshVertex, normal)));
-      gl_.EnableVertexAttribArray(2);
-      gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, uv)));
-      gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
-      constexpr GLsizei istride = sizeof(ShapeInstance);
-      // model (3-6), normal matrix (7-9), colour (10), uv transform (11), params (12).
-      for (GLuint k = 0; k < 10; ++k) {
-        gl_.EnableVertexAttribArray(3 + k);
-        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
-                                offset(k * sizeof(engine::Vec4)));
-        gl_.VertexAttribDivisor(3 + k, 1);
-      }
+    constexpr GLsizei vstride = sizeof(MeshVertex);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vstride,
+                            offset(offsetof(MeshVertex, position)));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride,
+                            offset(offsetof(MeshVertex, normal)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, uv)));
+    gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
+    constexpr GLsizei istride = sizeof(ShapeInstance);
+    // model (3-6), normal matrix (7-9), colour (10), uv transform (11), params (12).
+    for (GLuint k = 0; k < 10; ++k) {
+      gl_.EnableVertexAttribArray(3 + k);
+      gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                              offset(k * sizeof(engine::Vec4)));
+      gl_.VertexAttribDivisor(3 + k, 1);
     }
   }
   gl_.BindVertexArray(0);
@@ -218,20 +258,9 @@ void GlRenderer::reserveQuadIndices(std::size_t quads) {
 
 void GlRenderer::makeTextures(const FontAtlas* atlas) {
   gl_.GenTextures(1, &patternTexture_);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture_);
-  std::vector<std::uint8_t> block;
-  for (int layer = 0; layer < kTexturePatternCount; ++layer) {
-    const std::vector<std::uint8_t> pixels = texturePixels(static_cast<TexturePattern>(layer));
-    block.insert(block.end(), pixels.begin(), pixels.end());
-  }
-  gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, kTexturePatternCount,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl_.GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  // The palette's layer stays white until a model library brings its palette.
+  uploadTextures(
+      std::vector<std::uint8_t>(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4, 255));
 
   gl_.GenTextures(1, &fontTexture_);
   gl_.ActiveTexture(GL_TEXTURE1);
@@ -249,11 +278,12 @@ void GlRenderer::makeTextures(const FontAtlas* atlas) {
   gl_.ActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches,
-                            int pass, const engine::Mat4& viewProjection) {
+void GlRenderer::drawShapes(const std::vector<std::vector<ShapeInstance>>& batches, int pass,
+                            const engine::Mat4& viewProjection) {
   gl_.UseProgram(scene_.id);
   gl_.UniformMatrix4fv(scene_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  for (int i = 0; i < kShapeCount; ++i) {
+  const std::size_t count = std::min(batches.size(), shapes_.size());
+  for (std::size_t i = 0; i < count; ++i) {
     const std::vector<ShapeInstance>& instances = batches[i];
     if (instances.empty()) continue;
     ShapeBatch& s = shapes_[i];
@@ -292,6 +322,7 @@ void GlRenderer::drawQuads(QuadStream& stream, const std::vector<QuadVertex>& ve
 
 void GlRenderer::draw(const FrameData& frame) {
   stats_ = FrameStats{};
+  if (frame.models != nullptr) syncModels(*frame.models);
   gl_.Viewport(0, 0, frame.width, frame.height);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl_.DepthMask(GL_TRUE);

@@ -1,7 +1,9 @@
 #pragma once
-// Draws a FrameData with OpenGL: opaque shapes instanced per shape, the ground shadows, the
-// transparent shapes far to near, the labels in the scene, then the screen's UI on top. A
-// frame takes at most 2 x 6 + 3 draw calls however many objects it shows.
+// Draws a FrameData with OpenGL: opaque shapes and model meshes instanced per mesh, the ground
+// shadows, the transparent ones far to near, the labels in the scene, then the screen's UI on
+// top. A frame takes two draw calls per mesh it shows (opaque and transparent) and three more,
+// however many objects it shows. Models' meshes are uploaded the first time a frame names
+// their library, and the palette becomes the texture array's kPaletteLayer.
 //
 // Made and destroyed with its GL context current; it owns every GL object it makes. It
 // draws into whatever framebuffer is bound (the window's, or an offscreen one).
@@ -15,6 +17,7 @@
 #include "render/gl_api.h"
 #include "render/lighting.h"
 #include "render/shader_source.h"
+#include "render/shape_mesh.h"
 
 namespace render {
 
@@ -63,11 +66,14 @@ class GlRenderer {
   GLuint compile(GLenum stage, std::string_view body);
   Program link(std::string_view vertex, std::string_view fragment, const char* matrixName);
   void makeShapes();
+  void addMesh(const MeshData& mesh);
+  void syncModels(const ModelLibrary& models);
   void makeShadowQuad();
   void makeQuadStream(QuadStream& stream);
   void makeTextures(const FontAtlas* atlas);
+  void uploadTextures(const std::vector<std::uint8_t>& palette);
   void reserveQuadIndices(std::size_t quads);
-  void drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass,
+  void drawShapes(const std::vector<std::vector<ShapeInstance>>& batches, int pass,
                   const engine::Mat4& viewProjection);
   void drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices,
                  const engine::Mat4& matrix);
@@ -78,7 +84,10 @@ class GlRenderer {
   Program scene_;
   Program shadow_;
   Program quad_;
-  std::array<ShapeBatch, kShapeCount> shapes_;
+  // The shapes, then every model mesh uploaded so far, in the library's order.
+  std::vector<ShapeBatch> shapes_;
+  std::size_t modelMeshes_ = 0;
+  bool paletteLoaded_ = false;
   GLuint shadowCorners_ = 0;
   GLuint shadowIndices_ = 0;
   GLuint shadowInstances_ = 0;
