@@ -8,8 +8,10 @@
 #include "app/commit_journal.h"
 #include "engine/engine_components.h"
 #include "engine/navigation/navigation.h"
+#include "engine/renderer.h"
 #include "engine/scenefile/scene_file.h"
 #include "game/game_components.h"
+#include "render/model_library.h"
 
 namespace app {
 
@@ -98,6 +100,9 @@ Session::Session(const Options& options) {
     throw SceneLoadError(e.what());
   }
   world_->navigation().setSettings(navigation);
+  // The scene's models are read as it loads, so a missing or broken one stops the load.
+  world_->service<engine::Models>().catalog =
+      std::make_shared<render::ModelLibrary>(render::assetsFolder());
 
   engine::ComponentRegistry registry;
   engine::registerEngineComponents(registry);

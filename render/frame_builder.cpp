@@ -109,6 +109,9 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
   labelRanges_.clear();
   joysticks_.clear();
   defaultFit_ = defaultCanvas_.fit(static_cast<float>(width), static_cast<float>(height));
+  const engine::Models* catalog = world.findService<engine::Models>();
+  models_ = catalog != nullptr ? dynamic_cast<ModelLibrary*>(catalog->catalog.get()) : nullptr;
+  out.models = models_;
 
   if (const engine::Camera* camera = engine::mainCamera(world)) {
     const Mat4 view = camera->view();
@@ -131,6 +134,11 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
   const engine::Object* player = world.findWithTag("Player");
   player_ = player != nullptr && !player->isTemplate() ? player : nullptr;
   for (const engine::Object* root : world.roots()) visit(*root, Mat4(1.0f), Context{});
+  // Characters gone for a while leave their clip state behind.
+  if (time_ - lastSweep_ > 5.0 || time_ < lastSweep_) {
+    std::erase_if(clips_, [this](const auto& e) { return time_ - e.second.seen > 1.0; });
+    lastSweep_ = time_;
+  }
   for (const PendingJoystick& j : joysticks_) addJoystick(j);
   if (out.hasCamera) {
     sortTransparent();
@@ -176,6 +184,7 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
       c.anchor = static_cast<const engine::ScreenAnchor*>(p);
   }
   if (&o == player_) context.outlined = true;
+  outlinedNow_ = context.outlined;
 
   if (c.canvas != nullptr) {
     context.canvas = c.canvas;
@@ -205,18 +214,59 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
       world = glm::translate(Mat4(1.0f), Vec3(0.0f, bob, 0.0f)) * world;
     }
     if (out_->hasCamera) {
-      if (c.renderer != nullptr) addShape(*c.renderer, world, context.outlined);
+      if (c.renderer != nullptr && !c.renderer->model.empty()) {
+        const engine::Animator* animator = c.animator;
+        if (animator == nullptr && o.parent() != nullptr)
+          animator = o.parent()->getComponent<engine::Animator>();
+        addModel(o, *c.renderer, animator, world);
+      } else if (c.renderer != nullptr) {
+        addShape(*c.renderer, world);
+      }
       if (c.effect != nullptr) addParticles(o, *c.effect, world);
       addWorldElement(c, world, context.canvas);
     }
   }
+  if (!context.screen && o.name() == "Canta") {
+    visitBag(o, world, context);
+    return;
+  }
   for (const engine::Object* child : o.children()) visit(*child, world, context);
 }
 
-void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world, bool outlined) {
+namespace {
+
+// How far a thin flat surface of this (unit box to world) transform is drawn toward the eye:
+// pads and markings lying on the floor or on each other win its depth test from every view.
+float padPull(const Mat4& box) {
+  const Vec3 c0(box[0]), c1(box[1]), c2(box[2]);
+  const float thickness = std::abs(c0.y) + std::abs(c1.y) + std::abs(c2.y);
+  const float footprint = glm::length(glm::cross(Vec3(c0.x, 0.0f, c0.z), Vec3(c2.x, 0.0f, c2.z)));
+  return thickness < kPadThickness && footprint < kFloorLayerArea ? kPadPull : 0.0f;
+}
+
+}  // namespace
+
+void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world) {
   if (r.color.w <= 0.001f) return;
+  const Mat4 model = glm::scale(world, r.size);
+  float ratio = 1.0f;
+  if (r.shape == RenderShape::Capsule) {
+    const float w = std::min(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+    const float h = glm::length(Vec3(model[1]));
+    ratio = h > 0.0f ? std::clamp(w / h, 0.0f, 1.0f) : 1.0f;
+  }
+  const bool round = r.shape == RenderShape::Sphere || r.shape == RenderShape::Capsule;
+  const float pull = round || r.shape == RenderShape::Quad ? 0.0f : padPull(model);
+  addInstance(shapeIndex(r.shape), model, r, static_cast<float>(textureLayer(r.texture)), ratio,
+              pull);
+  if (r.castShadow && r.shape != RenderShape::Plane && r.shape != RenderShape::Quad)
+    addCaster(r, model, ratio);
+}
+
+void FrameBuilder::addInstance(int batch, const Mat4& model, const engine::Renderer& r, float layer,
+                               float capsuleRatio, float pull) {
   ShapeInstance inst;
-  inst.model = glm::scale(world, r.size);
+  inst.model = model;
   const Vec3 c0(inst.model[0]), c1(inst.model[1]), c2(inst.model[2]);
   // The cofactor matrix is the inverse transpose up to its determinant, and stays right for
   // flat shapes whose size has a zero.
@@ -227,39 +277,208 @@ void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world, bool o
   inst.normalMatrix[2] = Vec4(glm::cross(c0, c1) * sign, 0.0f);
   inst.color = r.color;
   inst.uvTransform = Vec4(r.textureScale, r.textureOffset);
-  float ratio = 1.0f;
-  if (r.shape == RenderShape::Capsule) {
-    const float w = std::min(glm::length(c0), glm::length(c2));
-    const float h = glm::length(c1);
-    ratio = h > 0.0f ? std::clamp(w / h, 0.0f, 1.0f) : 1.0f;
-  }
-  const float thickness = std::abs(c0.y) + std::abs(c1.y) + std::abs(c2.y);
-  const float footprint = glm::length(glm::cross(Vec3(c0.x, 0.0f, c0.z), Vec3(c2.x, 0.0f, c2.z)));
-  const bool pad = r.shape != RenderShape::Sphere && r.shape != RenderShape::Capsule &&
-                   r.shape != RenderShape::Quad && thickness < kPadThickness &&
-                   footprint < kFloorLayerArea;
-  inst.params =
-      Vec4(ratio, static_cast<float>(textureLayer(r.texture)), pad ? kPadPull : 0.0f, 0.0f);
-  const int s = shapeIndex(r.shape);
-  if (r.color.w < 0.999f) {
-    out_->transparent[s].push_back(inst);
-  } else if (outlined) {
-    out_->outlined[s].push_back(inst);
-  } else {
-    out_->opaque[s].push_back(inst);
-  }
-  if (r.castShadow && r.shape != RenderShape::Plane && r.shape != RenderShape::Quad)
-    addCaster(r, inst);
+  inst.params = Vec4(capsuleRatio, layer, pull, 0.0f);
+  const auto index = static_cast<std::size_t>(batch);
+  out_->reserveBatch(index);
+  auto& batches = r.color.w < 0.999f ? out_->transparent
+                  : outlinedNow_     ? out_->outlined
+                                     : out_->opaque;
+  batches[index].push_back(inst);
 }
 
-void FrameBuilder::addCaster(const engine::Renderer& r, const ShapeInstance& inst) {
-  const Vec3 centre(inst.model[3]);
-  const float bottom = centre.y - 0.5f * (std::abs(inst.model[0].y) + std::abs(inst.model[1].y) +
-                                          std::abs(inst.model[2].y));
+void FrameBuilder::addModel(const engine::Object& o, const engine::Renderer& r,
+                            const engine::Animator* animator, const Mat4& world) {
+  if (r.color.w <= 0.001f || models_ == nullptr) return;
+  // The scene loader checked the model; one that does not load now draws nothing.
+  const Model* model = models_->find(r.model);
+  if (model == nullptr) return;
+  const Mat4 base = glm::scale(world, r.size);
+  if (!r.node.empty()) {
+    const int node = model->findNode(r.node);
+    if (node >= 0) addNode(*model, node, base, r, true);
+    return;
+  }
+  poseModel(o, *model, animator, Vec3(world[3]));
+  for (const int root : model->roots) addNode(*model, root, base, r, false);
+}
+
+void FrameBuilder::addNode(const Model& model, int index, const Mat4& parent,
+                           const engine::Renderer& r, bool placedByObject) {
+  const ModelNode& node = model.nodes[static_cast<std::size_t>(index)];
+  Mat4 m = parent;
+  if (!placedByObject) {
+    const bool posed = pose_.size() == model.nodes.size();
+    const NodePose p = posed ? pose_[static_cast<std::size_t>(index)]
+                             : NodePose{node.translation, node.rotation, node.scale};
+    m = glm::scale(glm::translate(parent, p.translation) * glm::mat4_cast(p.rotation), p.scale);
+  }
+  if (node.mesh >= 0) {
+    const float layer = r.texture.empty() ? static_cast<float>(kPaletteLayer)
+                                          : static_cast<float>(textureLayer(r.texture));
+    const MeshBounds& b = models_->bounds()[static_cast<std::size_t>(node.mesh)];
+    const Mat4 box = glm::scale(glm::translate(m, 0.5f * (b.min + b.max)), b.max - b.min);
+    const int batch = modelMeshIndex(node.mesh);
+    addInstance(batch, m, r, layer, 1.0f, padPull(box));
+    // Whatever reaches below the ground (the floor itself) casts nothing on it.
+    const float bottom =
+        box[3].y - 0.5f * (std::abs(box[0].y) + std::abs(box[1].y) + std::abs(box[2].y));
+    if (r.castShadow && bottom - groundHeight >= -0.05f) {
+      const std::vector<ShapeInstance>& drawn =
+          (r.color.w < 0.999f ? out_->transparent
+           : outlinedNow_     ? out_->outlined
+                              : out_->opaque)[static_cast<std::size_t>(batch)];
+      out_->meshCasters[static_cast<std::size_t>(batch)].push_back(drawn.back());
+    }
+  }
+  for (const int child : node.children) addNode(model, child, m, r, false);
+}
+
+namespace {
+
+Vec4 sampleChannel(const ModelChannel& c, float t) {
+  const std::vector<float>& times = c.times;
+  if (t <= times.front()) return c.values.front();
+  if (t >= times.back()) return c.values.back();
+  const auto upper = std::upper_bound(times.begin(), times.end(), t);
+  const std::size_t k = static_cast<std::size_t>(upper - times.begin());
+  const float span = times[k] - times[k - 1];
+  const float f = span > 0.0f ? (t - times[k - 1]) / span : 1.0f;
+  if (c.path == ModelChannel::Path::Rotation) {
+    const Vec4 a = c.values[k - 1], b = c.values[k];
+    const engine::Quat q =
+        glm::slerp(engine::Quat(a.w, a.x, a.y, a.z), engine::Quat(b.w, b.x, b.y, b.z), f);
+    return Vec4(q.x, q.y, q.z, q.w);
+  }
+  return glm::mix(c.values[k - 1], c.values[k], f);
+}
+
+}  // namespace
+
+void FrameBuilder::poseModel(const engine::Object& o, const Model& model,
+                             const engine::Animator* animator, const Vec3& position) {
+  pose_.resize(model.nodes.size());
+  for (std::size_t i = 0; i < model.nodes.size(); ++i)
+    pose_[i] = {model.nodes[i].translation, model.nodes[i].rotation, model.nodes[i].scale};
+  if (model.clips.empty()) return;
+
+  ClipState& state = clips_[o.serial()];
+  const bool fresh = state.seen == 0.0 || time_ - state.seen > 0.5;
+  const float dt = static_cast<float>(time_ - state.seen);
+  if (!fresh && dt > 0.0f) {
+    const float now =
+        glm::length(Vec2(position.x - state.position.x, position.z - state.position.z)) / dt;
+    state.speed += (now - state.speed) * std::min(1.0f, dt * 10.0f);
+  }
+  state.position = position;
+  state.seen = time_;
+
+  bool moving = false, fast = false, carrying = false, picking = false;
+  if (animator != nullptr) {
+    const bool run = animator->getBool("run"), carryRun = animator->getBool("carryrun");
+    const bool walk = animator->getBool("walking") || animator->getBool("walk");
+    const bool carryWalk = animator->getBool("carrywalk");
+    fast = run || carryRun;
+    moving = fast || walk || carryWalk;
+    carrying = carryRun || carryWalk || animator->getBool("carryidle");
+    picking = animator->getBool("pickitem");
+  } else {
+    moving = state.speed > 0.3f;
+    if (const engine::Object* owner = o.parent()) {
+      for (const engine::Object* sibling : owner->children()) {
+        if (sibling->name() != "Canta") continue;
+        for (const engine::Object* slot : sibling->children())
+          carrying |= !slot->children().empty();
+      }
+    }
+  }
+  const char* name =
+      picking  ? "pick"
+      : moving ? (carrying ? (fast ? "carry_run" : "carry_walk") : (fast ? "run" : "walk"))
+               : (carrying ? "carry_idle" : "idle");
+  int clip = model.findClip(name);
+  if (clip < 0 && moving) clip = model.findClip(carrying ? "carry_walk" : "walk");
+  if (clip < 0) clip = model.findClip("idle");
+  if (clip != state.clip) {
+    state.previous = fresh ? -1 : state.clip;
+    state.clip = clip;
+    state.since = time_;
+  }
+  if (state.clip < 0) return;
+
+  // Loops share one clock (with a fixed offset per character), so walking and carrying keep
+  // their step when one blends into the other; the cashier's gesture starts at its beginning.
+  const double phase = static_cast<double>(hash01(o.serial(), 7)) * 4.0;
+  auto apply = [&](int index, std::vector<NodePose>& into) {
+    const ModelClip& c = model.clips[static_cast<std::size_t>(index)];
+    const double clock = c.name == "pick" ? time_ - state.since : time_ + phase;
+    const float t = c.duration > 0.0f
+                        ? static_cast<float>(std::fmod(clock, static_cast<double>(c.duration)))
+                        : 0.0f;
+    for (const ModelChannel& ch : c.channels) {
+      NodePose& p = into[static_cast<std::size_t>(ch.node)];
+      const Vec4 v = sampleChannel(ch, t);
+      switch (ch.path) {
+        case ModelChannel::Path::Translation: p.translation = Vec3(v); break;
+        case ModelChannel::Path::Rotation: p.rotation = engine::Quat(v.w, v.x, v.y, v.z); break;
+        case ModelChannel::Path::Scale: p.scale = Vec3(v); break;
+      }
+    }
+  };
+  const float w = std::clamp(static_cast<float>(time_ - state.since) / kClipBlend, 0.0f, 1.0f);
+  if (state.previous >= 0 && w < 1.0f) {
+    blendFrom_ = pose_;
+    apply(state.previous, blendFrom_);
+    apply(state.clip, pose_);
+    for (std::size_t i = 0; i < pose_.size(); ++i) {
+      pose_[i].translation = glm::mix(blendFrom_[i].translation, pose_[i].translation, w);
+      pose_[i].rotation = glm::slerp(blendFrom_[i].rotation, pose_[i].rotation, w);
+      pose_[i].scale = glm::mix(blendFrom_[i].scale, pose_[i].scale, w);
+    }
+  } else {
+    apply(state.clip, pose_);
+  }
+}
+
+float FrameBuilder::itemHeight(const engine::Object& item) {
+  float top = 0.0f;
+  for (const engine::Object* look : item.children()) {
+    if (!look->activeSelf()) continue;
+    const engine::Renderer* r = look->getComponent<engine::Renderer>();
+    if (r == nullptr) continue;
+    float half = 0.5f * r->size.y;
+    if (!r->model.empty() && models_ != nullptr) {
+      const Model* m = models_->find(r->model);
+      const int n = m != nullptr && !r->node.empty() ? m->findNode(r->node) : -1;
+      const int mesh = n >= 0 ? m->nodes[static_cast<std::size_t>(n)].mesh : -1;
+      if (mesh >= 0) half = models_->bounds()[static_cast<std::size_t>(mesh)].max.y * r->size.y;
+    }
+    top = std::max(top, look->localPosition().y + half);
+  }
+  return top * item.localScale().y;
+}
+
+void FrameBuilder::visitBag(const engine::Object& bag, const Mat4& world, const Context& context) {
+  // Each slot moves down (or up) to where the stack of what lies below it ends.
+  float stack = 0.0f;
+  bool first = true;
+  for (const engine::Object* slot : bag.children()) {
+    if (first) stack = slot->localPosition().y;
+    first = false;
+    const float shift = stack - slot->localPosition().y;
+    const Mat4 shifted = glm::translate(world, Vec3(0.0f, shift, 0.0f));
+    visit(*slot, shifted, context);
+    if (const engine::Object* item = slot->child(0); item != nullptr && item->activeSelf())
+      stack += itemHeight(*item);
+  }
+}
+
+void FrameBuilder::addCaster(const engine::Renderer& r, const Mat4& model, float capsuleRatio) {
+  const float bottom =
+      model[3].y - 0.5f * (std::abs(model[0].y) + std::abs(model[1].y) + std::abs(model[2].y));
   // Whatever reaches below the ground (the floor itself) casts nothing on it.
   if (bottom - groundHeight < -0.05f) return;
   out_->casters.push_back(
-      {inst.model, Vec4(inst.params.x, static_cast<float>(shapeIndex(r.shape)), 0.0f, 0.0f)});
+      {model, Vec4(capsuleRatio, static_cast<float>(shapeIndex(r.shape)), 0.0f, 0.0f)});
 }
 
 void FrameBuilder::fitSunView() {

@@ -18,8 +18,19 @@
 //     smaller than a legible size, and is hidden only by what stands in front of its origin;
 //   - the floating joystick, while pressed, on top of everything.
 // Objects whose Animator runs ("run", "carryrun", "walk", "carrywalk") bob as they walk.
+//
+// A Renderer that names a model draws the model's meshes from the world's model library
+// (engine::Models, whose catalog is a ModelLibrary): one node and its children placed by the
+// object, or the whole model posed by its clips. A whole model plays "idle", "walk", "run",
+// "carry_idle", "carry_walk", "carry_run" or "pick" as the animator flags of its object or its
+// parent say, blending from the last choice over kClipBlend seconds; a character with no
+// animator walks when it moves and carries when its bag holds something. A bag is an object
+// named "Canta" whose children are slots: its items are drawn stacked each on the one below,
+// at the height its items show, whatever the slots' spacing (which the game sets by what lies
+// below). All of it is drawing only: no object of the world is changed.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +39,11 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "render/frame_data.h"
+#include "render/model_library.h"
 #include "render/text_layout.h"
 
 namespace engine {
+class Animator;
 class Effect;
 class FloatingJoystick;
 }  // namespace engine
@@ -39,6 +52,9 @@ namespace render {
 
 class FrameBuilder {
  public:
+  /// Seconds over which a character's clip blends into the next.
+  static constexpr float kClipBlend = 0.2f;
+
   /// The factory floor's height: the sun's shadow map covers the floor the camera sees there,
   /// and whatever reaches below it (the floor itself) casts no shadow.
   float groundHeight = 0.0f;
@@ -80,9 +96,19 @@ class FrameBuilder {
   };
 
   void visit(const engine::Object& o, const engine::Mat4& parentWorld, Context context);
-  void addShape(const engine::Renderer& r, const engine::Mat4& world, bool outlined);
-  void addCaster(const engine::Renderer& r, const ShapeInstance& inst);
+  void addShape(const engine::Renderer& r, const engine::Mat4& world);
+  void addCaster(const engine::Renderer& r, const engine::Mat4& model, float capsuleRatio);
   void fitSunView();
+  void addInstance(int batch, const engine::Mat4& model, const engine::Renderer& r, float layer,
+                   float capsuleRatio, float pull);
+  void addModel(const engine::Object& o, const engine::Renderer& r,
+                const engine::Animator* animator, const engine::Mat4& world);
+  void addNode(const Model& model, int node, const engine::Mat4& parent, const engine::Renderer& r,
+               bool placedByObject);
+  void poseModel(const engine::Object& o, const Model& model, const engine::Animator* animator,
+                 const engine::Vec3& position);
+  void visitBag(const engine::Object& bag, const engine::Mat4& world, const Context& context);
+  float itemHeight(const engine::Object& item);
   void addParticles(const engine::Object& o, const engine::Effect& e, const engine::Mat4& world);
   void addScreenElement(const Components& c, const Context& context);
   void addWorldElement(const Components& c, const engine::Mat4& world,
@@ -115,6 +141,8 @@ class FrameBuilder {
   // Pixels per world unit at unit depth along the camera's forward axis.
   float pixelsPerUnitAtOne_ = 0.0f;
   const engine::Object* player_ = nullptr;
+  // Whether what is being visited lies under the player (its instances are outlined).
+  bool outlinedNow_ = false;
   engine::Canvas defaultCanvas_;
   engine::ScreenFit defaultFit_;
   // Laid-out texts by alignment and string: labels rewrite the same strings every tick.
@@ -122,6 +150,26 @@ class FrameBuilder {
   std::vector<QuadVertex> labelScratch_;
   std::vector<LabelRange> labelRanges_;
   std::vector<PendingJoystick> joysticks_;
+
+  // Models and the characters' clip choices, kept by object serial.
+  struct NodePose {
+    engine::Vec3 translation{0.0f};
+    engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    engine::Vec3 scale{1.0f};
+  };
+  struct ClipState {
+    int clip = -1;
+    int previous = -1;
+    double since = 0.0;
+    double seen = 0.0;
+    engine::Vec3 position{0.0f};
+    float speed = 0.0f;
+  };
+  ModelLibrary* models_ = nullptr;
+  std::unordered_map<std::uint64_t, ClipState> clips_;
+  std::vector<NodePose> pose_;
+  std::vector<NodePose> blendFrom_;
+  double lastSweep_ = 0.0;
 };
 
 }  // namespace render

@@ -1,10 +1,9 @@
 #pragma once
 // What one frame draws, gathered from the world on the CPU and handed to the GL backend as
-// it is: per-shape instance arrays, the sun's shadow casters, and two quad lists (labels in
-// the scene, and the screen's UI in window pixels). Keeping this step free of GL is what lets
-// tests check batching and layout without a context.
+// it is: per-mesh instance arrays (the shapes, then the models' meshes), the sun's shadow
+// casters, and two quad lists (labels in the scene, and the screen's UI in window pixels).
+// Keeping this step free of GL is what lets tests check batching and layout without a context.
 
-#include <array>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -12,11 +11,16 @@
 
 namespace render {
 
+class ModelLibrary;
+
 inline constexpr int kShapeCount = 6;
 /// The sun's shadow map is this many texels on a side.
 inline constexpr int kShadowMapTexels = 1024;
 
 inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>(s); }
+
+/// The batch of a model library's mesh `mesh`: the shapes come first.
+inline constexpr int modelMeshIndex(int mesh) { return kShapeCount + mesh; }
 
 /// One drawn copy of a shape, laid out as the vertex shader reads it (160 bytes).
 struct ShapeInstance {
@@ -68,16 +72,27 @@ struct FrameData {
   int width = 0;
   int height = 0;
   engine::Vec4 clearColor{0.55f, 0.75f, 0.95f, 1.0f};
+  /// Where the models' meshes come from (null: the world has no model library).
+  ModelLibrary* models = nullptr;
   /// False when the world has no camera: only the screen's UI is drawn.
   bool hasCamera = false;
   engine::Mat4 viewProjection{1.0f};
-  std::array<std::vector<ShapeInstance>, kShapeCount> opaque;
-  /// Colours with alpha below 1, each shape's sorted far to near.
-  std::array<std::vector<ShapeInstance>, kShapeCount> transparent;
-  /// The followed character (the object tagged "Player" and everything under it): drawn
-  /// after the rest of the opaque scene, and as a flat silhouette where the scene hides it.
-  std::array<std::vector<ShapeInstance>, kShapeCount> outlined;
+  /// Instances by mesh: shapeIndex() for the shapes, modelMeshIndex() for models' meshes.
+  std::vector<std::vector<ShapeInstance>> opaque =
+      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+  /// Colours with alpha below 1, each mesh's sorted far to near.
+  std::vector<std::vector<ShapeInstance>> transparent =
+      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+  /// The followed character (the object tagged "Player" and everything under it), by mesh:
+  /// drawn after the rest of the opaque scene, and as a flat silhouette where it is hidden.
+  std::vector<std::vector<ShapeInstance>> outlined =
+      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+  /// The shapes in the sun's shadow map (all in one draw call).
   std::vector<ShadowCaster> casters;
+  /// The models' meshes in the sun's shadow map, by mesh as `opaque` (the shapes' lists stay
+  /// empty).
+  std::vector<std::vector<ShapeInstance>> meshCasters =
+      std::vector<std::vector<ShapeInstance>>(kShapeCount);
   SunView sun;
   engine::Vec3 eye{0.0f};
   /// Labels and panels in the scene, far to near, four vertices a quad.
@@ -90,10 +105,16 @@ struct FrameData {
     for (auto& v : opaque) v.clear();
     for (auto& v : transparent) v.clear();
     for (auto& v : outlined) v.clear();
+    for (auto& v : meshCasters) v.clear();
     casters.clear();
     worldQuads.clear();
     screenQuads.clear();
     hasCamera = false;
+  }
+  /// Makes room in every per-mesh list for mesh batch `batch`.
+  void reserveBatch(std::size_t batch) {
+    if (batch < opaque.size()) return;
+    for (auto* lists : {&opaque, &transparent, &outlined, &meshCasters}) lists->resize(batch + 1);
   }
   std::size_t instanceCount() const {
     std::size_t n = 0;

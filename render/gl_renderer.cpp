@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/model_library.h"
 #include "render/procedural_texture.h"
 #include "render/shaders.h"
 #include "render/shape_mesh.h"
@@ -23,6 +24,7 @@ constexpr std::array<engine::RenderShape, kShapeCount> kShapes{
 constexpr int kOpaquePass = 0;
 constexpr int kTransparentPass = 1;
 constexpr int kOutlinedPass = 2;
+constexpr int kCasterPass = 3;
 // The character's silhouette where the scene hides it, and how near to it the scene must
 // stand before it counts as hiding it (the floor at its feet does not).
 const engine::Vec4 kSilhouetteTint{0.45f, 0.8f, 1.0f, 0.6f};
@@ -42,6 +44,7 @@ GlRenderer::GlRenderer(const GlApi& gl, GlDialect dialect, const FontAtlas* atla
   silhouette_ = linkScene(shaders::kSilhouetteFragment);
   ids_ = linkScene(shaders::kIdFragment);
   caster_ = link(shaders::kCasterVertex, shaders::kCasterFragment, "uViewProjection");
+  meshCaster_ = link(shaders::kMeshCasterVertex, shaders::kCasterFragment, "uViewProjection");
   quad_ = link(shaders::kQuadVertex, shaders::kQuadFragment, "uMatrix");
 
   const GLuint scene = scene_.program.id;
@@ -84,7 +87,7 @@ GlRenderer::~GlRenderer() {
   const GLuint textures[] = {patternTexture_, fontTexture_, shadowMap_};
   gl_.DeleteTextures(3, textures);
   for (const Program* p :
-       {&scene_.program, &silhouette_.program, &ids_.program, &caster_, &quad_}) {
+       {&scene_.program, &silhouette_.program, &ids_.program, &caster_, &meshCaster_, &quad_}) {
     gl_.DeleteProgram(p->id);
   }
 }
@@ -148,46 +151,85 @@ GlRenderer::SceneProgram GlRenderer::linkScene(std::string_view fragment) {
 }
 
 void GlRenderer::makeShapes() {
-  for (int i = 0; i < kShapeCount; ++i) {
-    const MeshData mesh = buildShapeMesh(kShapes[i]);
-    ShapeBatch& s = shapes_[i];
-    s.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    s.doubleSided = mesh.doubleSided;
-    gl_.GenBuffers(1, &s.vertices);
-    gl_.GenBuffers(1, &s.indices);
-    gl_.GenBuffers(static_cast<GLsizei>(s.instances.size()), s.instances.data());
-    gl_.GenVertexArrays(static_cast<GLsizei>(s.arrays.size()), s.arrays.data());
+  for (int i = 0; i < kShapeCount; ++i) addMesh(buildShapeMesh(kShapes[i]));
+}
+
+void GlRenderer::syncModels(const ModelLibrary& models) {
+  for (; modelMeshes_ < models.meshes().size(); ++modelMeshes_)
+    addMesh(models.meshes()[modelMeshes_]);
+  if (paletteLoaded_ || models.palette().empty()) return;
+  // Each palette cell becomes a block of texels, so that filtering and the first mipmaps
+  // sample only the cell's own colour at its centre.
+  std::vector<std::uint8_t> layer(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4);
+  const int w = models.paletteWidth(), h = models.paletteHeight();
+  for (int y = 0; y < kTextureSize; ++y) {
+    for (int x = 0; x < kTextureSize; ++x) {
+      const std::size_t from =
+          (static_cast<std::size_t>(y * h / kTextureSize) * w + x * w / kTextureSize) * 4;
+      std::copy_n(models.palette().begin() + static_cast<std::ptrdiff_t>(from), 4,
+                  layer.begin() + static_cast<std::ptrdiff_t>((y * kTextureSize + x) * 4));
+    }
+  }
+  uploadTextures(layer);
+  paletteLoaded_ = true;
+}
+
+void GlRenderer::uploadTextures(const std::vector<std::uint8_t>& palette) {
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture_);
+  std::vector<std::uint8_t> block;
+  for (int layer = 0; layer < kTexturePatternCount; ++layer) {
+    const std::vector<std::uint8_t> pixels = texturePixels(static_cast<TexturePattern>(layer));
+    block.insert(block.end(), pixels.begin(), pixels.end());
+  }
+  block.insert(block.end(), palette.begin(), palette.end());
+  gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize,
+                 kTexturePatternCount + 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+}
+
+void GlRenderer::addMesh(const MeshData& mesh) {
+  ShapeBatch& s = shapes_.emplace_back();
+  s.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  s.doubleSided = mesh.doubleSided;
+  gl_.GenBuffers(1, &s.vertices);
+  gl_.GenBuffers(1, &s.indices);
+  gl_.GenBuffers(static_cast<GLsizei>(s.instances.size()), s.instances.data());
+  gl_.GenVertexArrays(static_cast<GLsizei>(s.arrays.size()), s.arrays.data());
+  gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+  gl_.BufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+  for (std::size_t pass = 0; pass < s.arrays.size(); ++pass) {
+    gl_.BindVertexArray(s.arrays[pass]);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+    if (pass == 0) {
+      gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+    }
     gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
-    gl_.BufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                   mesh.vertices.data(), GL_STATIC_DRAW);
-    for (std::size_t pass = 0; pass < s.arrays.size(); ++pass) {
-      gl_.BindVertexArray(s.arrays[pass]);
-      gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
-      if (pass == 0) {
-        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                       static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
-                       mesh.indices.data(), GL_STATIC_DRAW);
-      }
-      gl_.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
-      constexpr GLsizei vstride = sizeof(MeshVertex);
-      gl_.EnableVertexAttribArray(0);
-      gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vstride,
-                              offset(offsetof(MeshVertex, position)));
-      gl_.EnableVertexAttribArray(1);
-      gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride,
-                              offset(offsetof(MeshVertex, normal)));
-      gl_.EnableVertexAttribArray(2);
-      gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, uv)));
-      gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
-      constexpr GLsizei istride = sizeof(ShapeInstance);
-      // model (3-6), normal matrix (7-9), colour (10), uv transform (11), params (12).
-      for (GLuint k = 0; k < 10; ++k) {
-        gl_.EnableVertexAttribArray(3 + k);
-        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
-                                offset(k * sizeof(engine::Vec4)));
-        gl_.VertexAttribDivisor(3 + k, 1);
-      }
+    constexpr GLsizei vstride = sizeof(MeshVertex);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, vstride,
+                            offset(offsetof(MeshVertex, position)));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vstride,
+                            offset(offsetof(MeshVertex, normal)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, uv)));
+    gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
+    constexpr GLsizei istride = sizeof(ShapeInstance);
+    // model (3-6), normal matrix (7-9), colour (10), uv transform (11), params (12).
+    for (GLuint k = 0; k < 10; ++k) {
+      gl_.EnableVertexAttribArray(3 + k);
+      gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                              offset(k * sizeof(engine::Vec4)));
+      gl_.VertexAttribDivisor(3 + k, 1);
     }
   }
   gl_.BindVertexArray(0);
@@ -296,20 +338,9 @@ void GlRenderer::reserveQuadIndices(std::size_t quads) {
 
 void GlRenderer::makeTextures(const FontAtlas* atlas) {
   gl_.GenTextures(1, &patternTexture_);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D_ARRAY, patternTexture_);
-  std::vector<std::uint8_t> block;
-  for (int layer = 0; layer < kTexturePatternCount; ++layer) {
-    const std::vector<std::uint8_t> pixels = texturePixels(static_cast<TexturePattern>(layer));
-    block.insert(block.end(), pixels.begin(), pixels.end());
-  }
-  gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, kTexturePatternCount,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  gl_.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl_.GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  // The palette's layer stays white until a model library brings its palette.
+  uploadTextures(
+      std::vector<std::uint8_t>(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4, 255));
 
   gl_.GenTextures(1, &fontTexture_);
   gl_.ActiveTexture(GL_TEXTURE1);
@@ -343,17 +374,18 @@ void GlRenderer::useScene(const SceneProgram& p, const FrameData& frame, float p
   gl_.Uniform1i(p.idCount, 0);
 }
 
-void GlRenderer::drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches,
-                            int pass) {
-  for (int i = 0; i < kShapeCount; ++i) {
+void GlRenderer::drawShapes(const std::vector<std::vector<ShapeInstance>>& batches, int pass) {
+  const std::size_t count = std::min(batches.size(), shapes_.size());
+  for (std::size_t i = 0; i < count; ++i) {
     if (batches[i].empty()) continue;
     drawShape(batches[i], i, pass);
     if (pass != kOutlinedPass) stats_.instances += batches[i].size();
   }
 }
 
-void GlRenderer::drawShape(const std::vector<ShapeInstance>& instances, int shape, int pass) {
-  ShapeBatch& s = shapes_[shape];
+void GlRenderer::drawShape(const std::vector<ShapeInstance>& instances, std::size_t mesh,
+                           int pass) {
+  ShapeBatch& s = shapes_[mesh];
   if (s.doubleSided) {
     gl_.Disable(GL_CULL_FACE);
   } else {
@@ -375,13 +407,27 @@ void GlRenderer::drawShadowMap(const FrameData& frame) {
   gl_.Viewport(0, 0, kShadowMapTexels, kShadowMapTexels);
   gl_.DepthMask(GL_TRUE);
   gl_.Clear(GL_DEPTH_BUFFER_BIT);
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LESS);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Disable(GL_BLEND);
+  gl_.Enable(GL_POLYGON_OFFSET_FILL);
+  gl_.PolygonOffset(kCasterOffsetFactor, kCasterOffsetUnits);
+  // The models' meshes, each in a call of its own.
+  bool meshProgram = false;
+  const std::size_t meshes = std::min(frame.meshCasters.size(), shapes_.size());
+  for (std::size_t i = kShapeCount; i < meshes; ++i) {
+    if (frame.meshCasters[i].empty()) continue;
+    if (!meshProgram) {
+      gl_.UseProgram(meshCaster_.id);
+      gl_.UniformMatrix4fv(meshCaster_.viewProjection, 1, GL_FALSE,
+                           glm::value_ptr(frame.sun.viewProjection));
+      meshProgram = true;
+    }
+    drawShape(frame.meshCasters[i], i, kCasterPass);
+    stats_.shadows += frame.meshCasters[i].size();
+  }
   if (!frame.casters.empty()) {
-    gl_.Enable(GL_DEPTH_TEST);
-    gl_.DepthFunc(GL_LESS);
-    gl_.Disable(GL_CULL_FACE);
-    gl_.Disable(GL_BLEND);
-    gl_.Enable(GL_POLYGON_OFFSET_FILL);
-    gl_.PolygonOffset(kCasterOffsetFactor, kCasterOffsetUnits);
     gl_.UseProgram(caster_.id);
     gl_.UniformMatrix4fv(caster_.viewProjection, 1, GL_FALSE,
                          glm::value_ptr(frame.sun.viewProjection));
@@ -393,9 +439,9 @@ void GlRenderer::drawShadowMap(const FrameData& frame) {
     gl_.DrawElementsInstanced(GL_TRIANGLES, casterIndexCount_, GL_UNSIGNED_SHORT, offset(0),
                               static_cast<GLsizei>(frame.casters.size()));
     ++stats_.drawCalls;
-    stats_.shadows = frame.casters.size();
-    gl_.Disable(GL_POLYGON_OFFSET_FILL);
+    stats_.shadows += frame.casters.size();
   }
+  gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
@@ -417,6 +463,7 @@ void GlRenderer::drawQuads(QuadStream& stream, const std::vector<QuadVertex>& ve
 
 void GlRenderer::draw(const FrameData& frame) {
   stats_ = FrameStats{};
+  if (frame.models != nullptr) syncModels(*frame.models);
   if (frame.hasCamera) drawShadowMap(frame);
   gl_.Viewport(0, 0, frame.width, frame.height);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -501,14 +548,15 @@ void GlRenderer::drawIds(const FrameData& frame, bool backward) {
     useScene(ids_, frame, 0.0f);
     struct Batch {
       const std::vector<ShapeInstance>* instances;
-      int shape, pass, base;
+      std::size_t mesh;
+      int pass, base;
     };
     std::vector<Batch> batches;
     int base = 0;
     for (const auto& [list, pass] :
          {std::pair{&frame.opaque, kOpaquePass}, std::pair{&frame.outlined, kOutlinedPass},
           std::pair{&frame.transparent, kTransparentPass}}) {
-      for (int i = 0; i < kShapeCount; ++i) {
+      for (std::size_t i = 0; i < std::min(list->size(), shapes_.size()); ++i) {
         if ((*list)[i].empty()) continue;
         batches.push_back({&(*list)[i], i, pass, base});
         base += static_cast<int>((*list)[i].size());
@@ -521,9 +569,9 @@ void GlRenderer::drawIds(const FrameData& frame, bool backward) {
       gl_.Uniform1i(ids_.idCount, backward ? static_cast<int>(b.instances->size()) : 0);
       if (backward) {
         reversed.assign(b.instances->rbegin(), b.instances->rend());
-        drawShape(reversed, b.shape, b.pass);
+        drawShape(reversed, b.mesh, b.pass);
       } else {
-        drawShape(*b.instances, b.shape, b.pass);
+        drawShape(*b.instances, b.mesh, b.pass);
       }
     }
   }

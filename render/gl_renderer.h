@@ -1,10 +1,12 @@
 #pragma once
-// Draws a FrameData with OpenGL: first the sun's shadow map (every caster in one instanced
-// call), then opaque shapes instanced per shape and lit through that map, the followed
-// character as a flat silhouette wherever the scene hides it and then itself, the
-// transparent shapes far to near, the labels in the scene, and the screen's UI on top. A
-// frame takes at most 1 + 4 x 6 + 2 draw calls however many objects it shows (the
-// character's batches are few: one per shape it is made of, twice).
+// Draws a FrameData with OpenGL: first the sun's shadow map (every shape that casts in one
+// instanced call, each model mesh that casts in one more), then opaque shapes and model meshes
+// instanced per mesh and lit through that map, the followed character as a flat silhouette
+// wherever the scene hides it and then itself, the transparent ones far to near, the labels in
+// the scene, and the screen's UI on top. A frame takes about two draw calls per mesh it shows
+// (opaque or transparent, and its shadow) and four more, however many objects it shows.
+// Models' meshes are uploaded the first time a frame names their library, and the palette
+// becomes the texture array's kPaletteLayer.
 //
 // Made and destroyed with its GL context current; it owns every GL object it makes. It
 // draws into whatever framebuffer is bound (the window's, or an offscreen one).
@@ -18,6 +20,7 @@
 #include "render/gl_api.h"
 #include "render/lighting.h"
 #include "render/shader_source.h"
+#include "render/shape_mesh.h"
 
 namespace render {
 
@@ -74,8 +77,8 @@ class GlRenderer {
     GLuint indices = 0;
     GLsizei indexCount = 0;
     bool doubleSided = false;
-    std::array<GLuint, 3> instances{};
-    std::array<GLuint, 3> arrays{};
+    std::array<GLuint, 4> instances{};
+    std::array<GLuint, 4> arrays{};
   };
   struct QuadStream {
     GLuint vertices = 0;
@@ -86,13 +89,16 @@ class GlRenderer {
   Program link(std::string_view vertex, std::string_view fragment, const char* matrixName);
   SceneProgram linkScene(std::string_view fragment);
   void makeShapes();
+  void addMesh(const MeshData& mesh);
+  void syncModels(const ModelLibrary& models);
   void makeShadowMap();
   void makeQuadStream(QuadStream& stream);
   void makeTextures(const FontAtlas* atlas);
+  void uploadTextures(const std::vector<std::uint8_t>& palette);
   void reserveQuadIndices(std::size_t quads);
   void useScene(const SceneProgram& p, const FrameData& frame, float pull);
-  void drawShapes(const std::array<std::vector<ShapeInstance>, kShapeCount>& batches, int pass);
-  void drawShape(const std::vector<ShapeInstance>& instances, int shape, int pass);
+  void drawShapes(const std::vector<std::vector<ShapeInstance>>& batches, int pass);
+  void drawShape(const std::vector<ShapeInstance>& instances, std::size_t mesh, int pass);
   void drawShadowMap(const FrameData& frame);
   void drawQuads(QuadStream& stream, const std::vector<QuadVertex>& vertices,
                  const engine::Mat4& matrix);
@@ -104,9 +110,13 @@ class GlRenderer {
   SceneProgram silhouette_;
   SceneProgram ids_;
   Program caster_;
+  Program meshCaster_;
   Program quad_;
-  // One instance buffer and array per pass: opaque, transparent, the character.
-  std::array<ShapeBatch, kShapeCount> shapes_;
+  // The shapes, then every model mesh uploaded so far, in the library's order; each with one
+  // instance buffer and array per pass: opaque, transparent, the character, the shadow map.
+  std::vector<ShapeBatch> shapes_;
+  std::size_t modelMeshes_ = 0;
+  bool paletteLoaded_ = false;
   GLuint casterVertices_ = 0;
   GLuint casterIndices_ = 0;
   GLsizei casterIndexCount_ = 0;

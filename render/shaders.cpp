@@ -124,6 +124,13 @@ void main() {
 }
 )";
 
+const std::string_view kMeshCasterVertex = R"(
+layout(location = 0) in vec4 aPosition;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (iModel * vec4(aPosition.xyz, 1.0)); }
+)";
+
 const std::string_view kCasterFragment = R"(
 void main() {}
 )";

@@ -16,6 +16,8 @@ extern const std::string_view kSilhouetteFragment;
 extern const std::string_view kIdFragment;
 /// The shadow map: CasterVertex corners, ShadowCaster instances, depth only.
 extern const std::string_view kCasterVertex;
+/// A model's mesh in the shadow map: MeshVertex corners, ShapeInstance instances.
+extern const std::string_view kMeshCasterVertex;
 extern const std::string_view kCasterFragment;
 /// UI and labels: glyphs from the distance-field atlas, rounded rectangles, ellipses, rings.
 extern const std::string_view kQuadVertex;

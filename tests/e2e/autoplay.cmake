@@ -10,7 +10,7 @@ add_executable(autoplay_tests
   ${PROJECT_SOURCE_DIR}/app/run_stats.cpp
   ${PROJECT_SOURCE_DIR}/app/summary.cpp
   ${PROJECT_SOURCE_DIR}/app/session.cpp)
-target_link_libraries(autoplay_tests PRIVATE sf_game sf_engine GTest::gtest GTest::gtest_main sf_warnings)
+target_link_libraries(autoplay_tests PRIVATE sf_render sf_game sf_engine GTest::gtest GTest::gtest_main sf_warnings)
 target_compile_definitions(autoplay_tests PRIVATE
   SF_DEFAULT_SCENE="${PROJECT_SOURCE_DIR}/scenes/factory.json"
   SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -20,7 +20,7 @@ add_executable(soak_tests
   ${PROJECT_SOURCE_DIR}/app/bot_mover.cpp
   ${PROJECT_SOURCE_DIR}/app/bot_view.cpp
   ${PROJECT_SOURCE_DIR}/app/session.cpp)
-target_link_libraries(soak_tests PRIVATE sf_game sf_engine GTest::gtest GTest::gtest_main sf_warnings)
+target_link_libraries(soak_tests PRIVATE sf_render sf_game sf_engine GTest::gtest GTest::gtest_main sf_warnings)
 target_compile_definitions(soak_tests PRIVATE
   SF_DEFAULT_SCENE="${PROJECT_SOURCE_DIR}/scenes/factory.json"
   SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
