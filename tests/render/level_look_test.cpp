@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
+#include "render/font.h"
 #include "render/frame_builder.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
@@ -98,6 +99,52 @@ TEST_P(LevelLookTest, NoSurfaceFlickersWhenTheCameraMovesAHair) {
     const auto after = ids(readFramebuffer(context->gl(), kWidth, kHeight));
     EXPECT_EQ(flippedPixels(before, after, kWidth, kHeight), 0)
         << "seen from " << eye.position().x << ", " << eye.position().z;
+  }
+  eye.setPosition(start);
+}
+
+TEST_P(LevelLookTest, NothingOfTheSceneShowsThroughTheMoneyPlate) {
+  constexpr int kWidth = 540, kHeight = 960;
+  std::string error;
+  auto context = OffscreenContext::create(GetParam(), kWidth, kHeight, error);
+  if (!context) GTEST_SKIP() << "no offscreen GL here: " << error;
+  SceneRenderer renderer(&OffscreenContext::getProc, GetParam(), findUiFont());
+  engine::World& world = boughtLevel();
+  const auto* plate = world.find("/UI/GamePanel")->getComponent<engine::Panel>();
+  ASSERT_NE(plate, nullptr);
+  engine::Camera* camera = engine::mainCamera(world);
+  engine::Object& eye = camera->object();
+  const Vec3 start = eye.position();
+  // Over the pay zones by the trucks, whose prices stand up into the top of the picture.
+  for (const float z : {0.0f, 8.0f, 16.0f}) {
+    eye.setPosition(start + Vec3(0, 0, z));
+    renderer.draw(world, kWidth, kHeight);
+    const Image image = readFramebuffer(context->gl(), kWidth, kHeight);
+    FrameBuilder builder;
+    FrameData frame;
+    builder.build(world, kWidth, kHeight, frame);
+    // The plate's quad, found by its colour and size: its rows below the balance's glyphs
+    // and its right end show nothing but the plate.
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (std::size_t q = 0; q + 3 < frame.screenQuads.size(); q += 4) {
+      const QuadVertex& v = frame.screenQuads[q];
+      if (v.color != plate->color || std::abs(v.params.y - plate->size.x * 0.5f) > 0.01f) continue;
+      for (int k = 0; k < 4; ++k) {
+        lo = glm::min(lo, Vec2(frame.screenQuads[q + k].position));
+        hi = glm::max(hi, Vec2(frame.screenQuads[q + k].position));
+      }
+    }
+    ASSERT_LT(lo.x, hi.x);
+    const Vec3 want = Vec3(plate->color);
+    int off = 0, seen = 0;
+    for (int y = static_cast<int>(hi.y) - 8; y < static_cast<int>(hi.y) - 4; ++y) {
+      for (int x = static_cast<int>(lo.x) + 12; x < static_cast<int>(hi.x) - 12; ++x, ++seen) {
+        const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+        off += glm::length(Vec3(p[0], p[1], p[2]) / 255.0f - want) > 0.02f;
+      }
+    }
+    EXPECT_GT(seen, 100);
+    EXPECT_EQ(off, 0) << "looking at z " << eye.position().z;
   }
   eye.setPosition(start);
 }
