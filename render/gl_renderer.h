@@ -117,10 +117,12 @@ class GlRenderer {
   std::vector<ShapeBatch> shapes_;
   std::size_t modelMeshes_ = 0;
   bool paletteLoaded_ = false;
+  // The shapes' casters, placed in the world on the CPU each frame (buffers reused).
+  std::array<CasterShape, kShapeCount> casterShapes_;
+  std::vector<engine::Vec3> casterCorners_;
+  std::vector<std::uint32_t> casterTriangles_;
   GLuint casterVertices_ = 0;
   GLuint casterIndices_ = 0;
-  GLsizei casterIndexCount_ = 0;
-  GLuint casterInstances_ = 0;
   GLuint casterArray_ = 0;
   GLuint shadowMap_ = 0;
   GLuint shadowFramebuffer_ = 0;
