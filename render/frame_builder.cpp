@@ -90,6 +90,8 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
   labelRanges_.clear();
   joysticks_.clear();
   defaultFit_ = defaultCanvas_.fit(static_cast<float>(width), static_cast<float>(height));
+  out.opaque.resize(kBatchCount);
+  out.transparent.resize(kBatchCount);
   const engine::Models* catalog = world.findService<engine::Models>();
   models_ = catalog != nullptr ? dynamic_cast<ModelLibrary*>(catalog->catalog.get()) : nullptr;
   out.models = models_;
@@ -235,12 +237,13 @@ void FrameBuilder::addModel(const engine::Object& o, const engine::Renderer& r,
   const Model* model = models_->find(r.model);
   if (model == nullptr) return;
   const Mat4 base = glm::scale(world, r.size);
+  posed_ = nullptr;
+  if (!model->clips.empty()) poseModel(o, *model, animator, Vec3(world[3]));
   if (!r.node.empty()) {
-    const int node = model->findNode(r.node);
+    const int node = model->pickNode(r.node, o.serial());
     if (node >= 0) addNode(*model, node, base, r, true);
     return;
   }
-  poseModel(o, *model, animator, Vec3(world[3]));
   for (const int root : model->roots) addNode(*model, root, base, r, false);
 }
 
@@ -249,7 +252,7 @@ void FrameBuilder::addNode(const Model& model, int index, const Mat4& parent,
   const ModelNode& node = model.nodes[static_cast<std::size_t>(index)];
   Mat4 m = parent;
   if (!placedByObject) {
-    const bool posed = pose_.size() == model.nodes.size();
+    const bool posed = posed_ == &model;
     const NodePose p = posed ? pose_[static_cast<std::size_t>(index)]
                              : NodePose{node.translation, node.rotation, node.scale};
     m = glm::scale(glm::translate(parent, p.translation) * glm::mat4_cast(p.rotation), p.scale);
@@ -257,7 +260,14 @@ void FrameBuilder::addNode(const Model& model, int index, const Mat4& parent,
   if (node.mesh >= 0) {
     const float layer = r.texture.empty() ? static_cast<float>(kPaletteLayer)
                                           : static_cast<float>(textureLayer(r.texture));
-    addInstance(modelMeshIndex(node.mesh), m, r, layer, 1.0f);
+    const MeshSpan span = models_->spans()[static_cast<std::size_t>(node.mesh)];
+    const int batch = modelBatch(span.count);
+    if (batch >= 0) {
+      addInstance(batch, m, r, layer, 1.0f);
+      auto& batches = r.color.w < 0.999f ? out_->transparent : out_->opaque;
+      batches[static_cast<std::size_t>(batch)].back().params =
+          Vec4(1.0f, layer, static_cast<float>(span.first), static_cast<float>(span.count));
+    }
     if (r.castShadow) {
       const MeshBounds& b = models_->bounds()[static_cast<std::size_t>(node.mesh)];
       const Mat4 box = glm::scale(glm::translate(m, 0.5f * (b.min + b.max)), b.max - b.min);
@@ -295,7 +305,7 @@ void FrameBuilder::poseModel(const engine::Object& o, const Model& model,
   pose_.resize(model.nodes.size());
   for (std::size_t i = 0; i < model.nodes.size(); ++i)
     pose_[i] = {model.nodes[i].translation, model.nodes[i].rotation, model.nodes[i].scale};
-  if (model.clips.empty()) return;
+  posed_ = &model;
 
   ClipState& state = clips_[o.serial()];
   const bool fresh = state.seen == 0.0 || time_ - state.seen > 0.5;
@@ -384,7 +394,7 @@ float FrameBuilder::itemHeight(const engine::Object& item) {
     float half = 0.5f * r->size.y;
     if (!r->model.empty() && models_ != nullptr) {
       const Model* m = models_->find(r->model);
-      const int n = m != nullptr && !r->node.empty() ? m->findNode(r->node) : -1;
+      const int n = m != nullptr && !r->node.empty() ? m->pickNode(r->node, look->serial()) : -1;
       const int mesh = n >= 0 ? m->nodes[static_cast<std::size_t>(n)].mesh : -1;
       if (mesh >= 0) half = models_->bounds()[static_cast<std::size_t>(mesh)].max.y * r->size.y;
     }

@@ -17,7 +17,8 @@
 //
 // A Renderer that names a model draws the model's meshes from the world's model library
 // (engine::Models, whose catalog is a ModelLibrary): one node and its children placed by the
-// object, or the whole model posed by its clips. A whole model plays "idle", "walk", "run",
+// object (a name ending in "*" picks one of the nodes it starts, by object), or the whole
+// model; either is posed by the model's clips. A model with clips plays "idle", "walk", "run",
 // "carry_idle", "carry_walk", "carry_run" or "pick" as the animator flags of its object or its
 // parent say, blending from the last choice over kClipBlend seconds; a character with no
 // animator walks when it moves and carries when its bag holds something. A bag is an object
@@ -143,6 +144,8 @@ class FrameBuilder {
     float speed = 0.0f;
   };
   ModelLibrary* models_ = nullptr;
+  // The model whose nodes pose_ holds, for the renderer being added.
+  const Model* posed_ = nullptr;
   std::unordered_map<std::uint64_t, ClipState> clips_;
   std::vector<NodePose> pose_;
   std::vector<NodePose> blendFrom_;

@@ -17,8 +17,21 @@ inline constexpr int kShapeCount = 6;
 
 inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>(s); }
 
-/// The batch of a model library's mesh `mesh`: the shapes come first.
-inline constexpr int modelMeshIndex(int mesh) { return kShapeCount + mesh; }
+/// Models' meshes are drawn by size class rather than one batch each: every mesh whose
+/// triangle list has at most modelBucketVertices(b) vertices goes to batch kShapeCount + b,
+/// and its instances read their own vertices from the library's packed array (the GL side
+/// pads the rest of the class with empty triangles). So a frame's draw calls do not grow with
+/// the number of different models it shows.
+inline constexpr int kModelBuckets = 10;
+inline constexpr int kBatchCount = kShapeCount + kModelBuckets;
+inline constexpr int modelBucketVertices(int bucket) { return 48 << bucket; }
+/// The batch for a mesh of `vertices` triangle-list vertices; -1 beyond the largest class.
+inline constexpr int modelBatch(int vertices) {
+  for (int b = 0; b < kModelBuckets; ++b) {
+    if (vertices <= modelBucketVertices(b)) return kShapeCount + b;
+  }
+  return -1;
+}
 
 /// One drawn copy of a shape, laid out as the vertex shader reads it (160 bytes).
 struct ShapeInstance {
@@ -26,7 +39,8 @@ struct ShapeInstance {
   engine::Vec4 normalMatrix[3];  // columns of the inverse transpose of model's 3x3 (xyz)
   engine::Vec4 color{1.0f};
   engine::Vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};  // scale.xy, offset.xy
-  engine::Vec4 params{1.0f, -1.0f, 0.0f, 0.0f};      // capsule width / height, texture layer
+  engine::Vec4 params{1.0f, -1.0f, 0.0f, 0.0f};      // capsule width / height, texture layer,
+                                                     // a model mesh's first vertex and count
 };
 static_assert(sizeof(ShapeInstance) == 160);
 
@@ -62,7 +76,8 @@ struct FrameData {
   /// False when the world has no camera: only the screen's UI is drawn.
   bool hasCamera = false;
   engine::Mat4 viewProjection{1.0f};
-  /// Instances by mesh: shapeIndex() for the shapes, modelMeshIndex() for models' meshes.
+  /// Instances by batch: shapeIndex() for the shapes, modelBatch() for models' meshes (whose
+  /// params hold the first packed vertex and the vertex count in z and w).
   std::vector<std::vector<ShapeInstance>> opaque =
       std::vector<std::vector<ShapeInstance>>(kShapeCount);
   /// Colours with alpha below 1, each mesh's sorted far to near.

@@ -25,20 +25,26 @@ constexpr std::array<engine::RenderShape, kShapeCount> kShapes{
 GlRenderer::GlRenderer(const GlApi& gl, GlDialect dialect, const FontAtlas* atlas)
     : gl_(gl), dialect_(dialect) {
   scene_ = link(shaders::kSceneVertex, shaders::kSceneFragment, "uViewProjection");
+  const std::string pulled = "#define PULLED_VERTICES\n" + std::string(shaders::kSceneVertex);
+  model_ = link(pulled, shaders::kSceneFragment, "uViewProjection");
   shadow_ = link(shaders::kShadowVertex, shaders::kShadowFragment, "uViewProjection");
   quad_ = link(shaders::kQuadVertex, shaders::kQuadFragment, "uMatrix");
 
-  gl_.UseProgram(scene_.id);
-  gl_.Uniform1i(gl_.GetUniformLocation(scene_.id, "uTextures"), 0);
-  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uToSun"), 1, glm::value_ptr(lighting_.toSun));
-  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uSky"), 1, glm::value_ptr(lighting_.sky));
-  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uGround"), 1, glm::value_ptr(lighting_.ground));
-  gl_.Uniform3fv(gl_.GetUniformLocation(scene_.id, "uSun"), 1, glm::value_ptr(lighting_.sun));
+  for (const Program* p : {&scene_, &model_}) {
+    gl_.UseProgram(p->id);
+    gl_.Uniform1i(gl_.GetUniformLocation(p->id, "uTextures"), 0);
+    gl_.Uniform3fv(gl_.GetUniformLocation(p->id, "uToSun"), 1, glm::value_ptr(lighting_.toSun));
+    gl_.Uniform3fv(gl_.GetUniformLocation(p->id, "uSky"), 1, glm::value_ptr(lighting_.sky));
+    gl_.Uniform3fv(gl_.GetUniformLocation(p->id, "uGround"), 1, glm::value_ptr(lighting_.ground));
+    gl_.Uniform3fv(gl_.GetUniformLocation(p->id, "uSun"), 1, glm::value_ptr(lighting_.sun));
+  }
+  gl_.Uniform1i(gl_.GetUniformLocation(model_.id, "uVertices"), 2);
   gl_.UseProgram(quad_.id);
   gl_.Uniform1i(gl_.GetUniformLocation(quad_.id, "uFont"), 1);
   gl_.UseProgram(0);
 
   makeShapes();
+  makeModelBatches();
   makeShadowQuad();
   reserveQuadIndices(1024);
   makeQuadStream(worldQuads_);
@@ -47,6 +53,13 @@ GlRenderer::GlRenderer(const GlApi& gl, GlDialect dialect, const FontAtlas* atla
 }
 
 GlRenderer::~GlRenderer() {
+  for (ModelBatch& b : modelBatches_) {
+    gl_.DeleteVertexArrays(2, b.arrays.data());
+    gl_.DeleteBuffers(2, b.instances.data());
+  }
+  gl_.DeleteTextures(1, &vertexTexture_);
+  gl_.DeleteBuffers(1, &countingIndices_);
+  gl_.DeleteProgram(model_.id);
   for (ShapeBatch& s : shapes_) {
     gl_.DeleteVertexArrays(2, s.arrays.data());
     gl_.DeleteBuffers(2, s.instances.data());
@@ -112,9 +125,53 @@ void GlRenderer::makeShapes() {
   for (int i = 0; i < kShapeCount; ++i) addMesh(buildShapeMesh(kShapes[i]));
 }
 
+void GlRenderer::makeModelBatches() {
+  // The vertex shader reads each vertex by its number, so the indices only count.
+  std::vector<std::uint16_t> counting(
+      static_cast<std::size_t>(modelBucketVertices(kModelBuckets - 1)));
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint16_t>(i);
+  gl_.GenBuffers(1, &countingIndices_);
+  gl_.BindVertexArray(0);
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, countingIndices_);
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(counting.size() * sizeof(std::uint16_t)), counting.data(),
+                 GL_STATIC_DRAW);
+  for (ModelBatch& b : modelBatches_) {
+    gl_.GenBuffers(2, b.instances.data());
+    gl_.GenVertexArrays(2, b.arrays.data());
+    for (int pass = 0; pass < 2; ++pass) {
+      gl_.BindVertexArray(b.arrays[pass]);
+      gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, countingIndices_);
+      gl_.BindBuffer(GL_ARRAY_BUFFER, b.instances[pass]);
+      constexpr GLsizei istride = sizeof(ShapeInstance);
+      for (GLuint k = 0; k < 10; ++k) {
+        gl_.EnableVertexAttribArray(3 + k);
+        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                                offset(k * sizeof(engine::Vec4)));
+        gl_.VertexAttribDivisor(3 + k, 1);
+      }
+    }
+  }
+  gl_.BindVertexArray(0);
+  gl_.GenTextures(1, &vertexTexture_);
+}
+
 void GlRenderer::syncModels(const ModelLibrary& models) {
-  for (; modelMeshes_ < models.meshes().size(); ++modelMeshes_)
-    addMesh(models.meshes()[modelMeshes_]);
+  if (models.packed().size() != packedFloats_) {
+    // Two RGBA32F texels a vertex, in rows of kWidth texels.
+    constexpr int kWidth = 2048;
+    packedFloats_ = models.packed().size();
+    const std::size_t texels = packedFloats_ / 4;
+    const int rows = static_cast<int>((texels + kWidth - 1) / kWidth);
+    std::vector<float> pixels(static_cast<std::size_t>(rows) * kWidth * 4, 0.0f);
+    std::copy(models.packed().begin(), models.packed().end(), pixels.begin());
+    gl_.ActiveTexture(GL_TEXTURE2);
+    gl_.BindTexture(GL_TEXTURE_2D, vertexTexture_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kWidth, rows, 0, GL_RGBA, GL_FLOAT, pixels.data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.ActiveTexture(GL_TEXTURE0);
+  }
   if (paletteLoaded_ || models.palette().empty()) return;
   // Each palette cell becomes a block of texels, so that filtering and the first mipmaps
   // sample only the cell's own colour at its centre.
@@ -286,7 +343,7 @@ void GlRenderer::drawShapes(const std::vector<std::vector<ShapeInstance>>& batch
   for (std::size_t i = 0; i < count; ++i) {
     const std::vector<ShapeInstance>& instances = batches[i];
     if (instances.empty()) continue;
-    ShapeBatch& s = shapes_[i];
+    const ShapeBatch& s = shapes_[i];
     if (s.doubleSided) {
       gl_.Disable(GL_CULL_FACE);
     } else {
@@ -298,6 +355,28 @@ void GlRenderer::drawShapes(const std::vector<std::vector<ShapeInstance>>& batch
                    instances.data(), GL_STREAM_DRAW);
     gl_.BindVertexArray(s.arrays[pass]);
     gl_.DrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_SHORT, offset(0),
+                              static_cast<GLsizei>(instances.size()));
+    ++stats_.drawCalls;
+    stats_.instances += instances.size();
+  }
+  if (batches.size() < static_cast<std::size_t>(kBatchCount) || packedFloats_ == 0) return;
+  gl_.UseProgram(model_.id);
+  gl_.UniformMatrix4fv(model_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  gl_.ActiveTexture(GL_TEXTURE2);
+  gl_.BindTexture(GL_TEXTURE_2D, vertexTexture_);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.Enable(GL_CULL_FACE);
+  for (int b = 0; b < kModelBuckets; ++b) {
+    const std::vector<ShapeInstance>& instances =
+        batches[static_cast<std::size_t>(kShapeCount + b)];
+    if (instances.empty()) continue;
+    const ModelBatch& m = modelBatches_[static_cast<std::size_t>(b)];
+    gl_.BindBuffer(GL_ARRAY_BUFFER, m.instances[pass]);
+    gl_.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)),
+                   instances.data(), GL_STREAM_DRAW);
+    gl_.BindVertexArray(m.arrays[pass]);
+    gl_.DrawElementsInstanced(GL_TRIANGLES, modelBucketVertices(b), GL_UNSIGNED_SHORT, offset(0),
                               static_cast<GLsizei>(instances.size()));
     ++stats_.drawCalls;
     stats_.instances += instances.size();

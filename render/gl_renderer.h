@@ -67,6 +67,7 @@ class GlRenderer {
   Program link(std::string_view vertex, std::string_view fragment, const char* matrixName);
   void makeShapes();
   void addMesh(const MeshData& mesh);
+  void makeModelBatches();
   void syncModels(const ModelLibrary& models);
   void makeShadowQuad();
   void makeQuadStream(QuadStream& stream);
@@ -84,9 +85,18 @@ class GlRenderer {
   Program scene_;
   Program shadow_;
   Program quad_;
-  // The shapes, then every model mesh uploaded so far, in the library's order.
   std::vector<ShapeBatch> shapes_;
-  std::size_t modelMeshes_ = 0;
+  // Models: the vertex-pulling program, one instance buffer and array per size class and
+  // pass, and the packed vertices as a float texture.
+  Program model_;
+  struct ModelBatch {
+    std::array<GLuint, 2> instances{};
+    std::array<GLuint, 2> arrays{};
+  };
+  std::array<ModelBatch, kModelBuckets> modelBatches_;
+  GLuint vertexTexture_ = 0;
+  GLuint countingIndices_ = 0;
+  std::size_t packedFloats_ = 0;
   bool paletteLoaded_ = false;
   GLuint shadowCorners_ = 0;
   GLuint shadowIndices_ = 0;

@@ -50,11 +50,12 @@ std::vector<float> readFloats(const tinygltf::Model& m, int index, int width, st
     fault = "an accessor has an unknown component type";
     return out;
   }
-  const std::size_t stride = view.byteStride != 0 ? view.byteStride
-                                                  : static_cast<std::size_t>(size * components);
+  const std::size_t stride =
+      view.byteStride != 0 ? view.byteStride : static_cast<std::size_t>(size * components);
   const std::size_t start = view.byteOffset + a.byteOffset;
   const std::size_t last =
-      a.count == 0 ? start : start + (a.count - 1) * stride + static_cast<std::size_t>(size * width);
+      a.count == 0 ? start
+                   : start + (a.count - 1) * stride + static_cast<std::size_t>(size * width);
   if (last > data.size() || last > view.byteOffset + view.byteLength) {
     fault = "an accessor reaches past its buffer";
     return out;
@@ -137,6 +138,22 @@ int Model::findNode(std::string_view name) const {
   return -1;
 }
 
+int Model::pickNode(std::string_view pattern, std::uint64_t key) const {
+  if (pattern.empty() || pattern.back() != '*') return findNode(pattern);
+  const std::string_view prefix = pattern.substr(0, pattern.size() - 1);
+  int count = 0;
+  for (const ModelNode& n : nodes) count += n.name.starts_with(prefix) ? 1 : 0;
+  if (count == 0) return -1;
+  // A fixed mix of the key, so that consecutive serials do not walk the looks in order.
+  std::uint64_t x = key * 0x9E3779B97F4A7C15ull;
+  x ^= x >> 29;
+  int pick = static_cast<int>(x % static_cast<std::uint64_t>(count));
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].name.starts_with(prefix) && pick-- == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 int Model::findClip(std::string_view name) const {
   for (std::size_t i = 0; i < clips.size(); ++i) {
     if (clips[i].name == name) return static_cast<int>(i);
@@ -154,7 +171,7 @@ ModelLibrary::ModelLibrary(std::string root) : root_(std::move(root)) {}
 std::string ModelLibrary::check(std::string_view model, std::string_view node) {
   const Entry& e = entry(model);
   if (!e.fault.empty()) return e.fault;
-  if (!node.empty() && e.model->findNode(node) < 0)
+  if (!node.empty() && e.model->pickNode(node, 0) < 0)
     return "model \"" + std::string(model) + "\" has no node \"" + std::string(node) + "\"";
   return {};
 }
@@ -219,7 +236,8 @@ std::string ModelLibrary::load(const std::string& name, Model& out) {
       if (base + count > std::numeric_limits<std::uint16_t>::max())
         return prefix + "a mesh has more than 65535 vertices";
       for (std::size_t v = 0; v < count; ++v) {
-        const Vec3 pv = mirrored(Vec3(positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]));
+        const Vec3 pv =
+            mirrored(Vec3(positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]));
         const Vec3 nv = mirrored(Vec3(normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]));
         const Vec2 t = uvs.empty() ? Vec2(0.0f) : Vec2(uvs[2 * v], uvs[2 * v + 1]);
         mesh.vertices.push_back({{pv.x, pv.y, pv.z, 0.0f}, {nv.x, nv.y, nv.z}, {t.x, t.y}});
@@ -250,13 +268,13 @@ std::string ModelLibrary::load(const std::string& name, Model& out) {
     node.name = n.name;
     if (n.matrix.size() == 16) return prefix + "node \"" + n.name + "\" has a matrix, not TRS";
     if (n.translation.size() == 3)
-      node.translation = mirrored(Vec3(static_cast<float>(n.translation[0]),
-                                       static_cast<float>(n.translation[1]),
-                                       static_cast<float>(n.translation[2])));
+      node.translation =
+          mirrored(Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
+                        static_cast<float>(n.translation[2])));
     if (n.rotation.size() == 4)
-      node.rotation = mirrored(Quat(
-          static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-          static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
+      node.rotation =
+          mirrored(Quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                        static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
     if (n.scale.size() == 3)
       node.scale = Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
                         static_cast<float>(n.scale[2]));
@@ -265,11 +283,13 @@ std::string ModelLibrary::load(const std::string& name, Model& out) {
       node.mesh = meshOf[static_cast<std::size_t>(n.mesh)];
     }
     for (const int c : n.children) {
-      if (c < 0 || c >= static_cast<int>(m.nodes.size()) || out.nodes[static_cast<std::size_t>(c)].parent >= 0)
+      if (c < 0 || c >= static_cast<int>(m.nodes.size()) ||
+          out.nodes[static_cast<std::size_t>(c)].parent >= 0)
         return prefix + "node \"" + n.name + "\" has a bad child";
       node.children.push_back(c);
     }
-    for (const int c : n.children) out.nodes[static_cast<std::size_t>(c)].parent = static_cast<int>(i);
+    for (const int c : n.children)
+      out.nodes[static_cast<std::size_t>(c)].parent = static_cast<int>(i);
   }
   for (std::size_t i = 0; i < out.nodes.size(); ++i) {
     if (out.nodes[i].parent < 0) out.roots.push_back(static_cast<int>(i));
@@ -336,6 +356,14 @@ std::string ModelLibrary::load(const std::string& name, Model& out) {
   }
 
   for (std::size_t mi = 0; mi < meshes.size(); ++mi) {
+    const MeshData& mesh = meshes[mi];
+    spans_.push_back({static_cast<int>(packed_.size() / kPackedVertexFloats),
+                      static_cast<int>(mesh.indices.size())});
+    for (const std::uint16_t i : mesh.indices) {
+      const MeshVertex& v = mesh.vertices[i];
+      packed_.insert(packed_.end(), {v.position[0], v.position[1], v.position[2], v.uv[0],
+                                     v.normal[0], v.normal[1], v.normal[2], v.uv[1]});
+    }
     meshes_.push_back(std::move(meshes[mi]));
     bounds_.push_back(bounds[mi]);
   }

@@ -3,9 +3,19 @@
 namespace render::shaders {
 
 const std::string_view kSceneVertex = R"(
+#ifdef PULLED_VERTICES
+// Models' meshes: each instance reads its own triangle list from the packed vertex texture
+// (two texels a vertex), from iParams.z for iParams.w vertices; the rest of its size class
+// becomes empty triangles outside the view.
+uniform highp sampler2D uVertices;
+vec4 aPosition;
+vec3 aNormal;
+vec2 aUv;
+#else
 layout(location = 0) in vec4 aPosition;  // w: which half of a capsule, +1 upper, -1 lower
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#endif
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iNormal0;
 layout(location = 8) in vec4 iNormal1;
@@ -18,6 +28,19 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec3 vUv;
 void main() {
+#ifdef PULLED_VERTICES
+  if (float(gl_VertexID) >= iParams.w) {
+    gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+    return;
+  }
+  int texel = 2 * (int(iParams.z) + gl_VertexID);
+  int width = textureSize(uVertices, 0).x;
+  vec4 a = texelFetch(uVertices, ivec2(texel % width, texel / width), 0);
+  vec4 b = texelFetch(uVertices, ivec2((texel + 1) % width, (texel + 1) / width), 0);
+  aPosition = vec4(a.xyz, 0.0);
+  aNormal = b.xyz;
+  aUv = vec2(a.w, b.w);
+#endif
   vec3 p = aPosition.xyz;
   vec3 n = aNormal;
   if (aPosition.w != 0.0) {

@@ -7,6 +7,8 @@
 namespace render::shaders {
 
 /// Lit, instanced shapes: the vertex layout of MeshVertex, the instances of ShapeInstance.
+/// With PULLED_VERTICES defined first, the models' variant that reads its vertices from a
+/// texture (render/frame_data.h's size classes).
 extern const std::string_view kSceneVertex;
 extern const std::string_view kSceneFragment;
 /// Soft ground shadows, one instanced quad each (ShadowInstance).
