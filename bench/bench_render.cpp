@@ -6,9 +6,11 @@
 // Counters: draw calls, instances, shadows and quads of one frame.
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
-// opened, and the game started and run for three seconds; without that file (or with
-// SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same scale. Where EGL cannot
-// make a context the GL benchmarks are skipped.
+// opened, and the game started and run for three seconds, its models read from assets/;
+// without that file (or with SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same
+// scale. SF_RENDER_BENCH_BEFORE=FILE adds the same three benchmarks (suffix "/before") for
+// another version of the level, such as the one before a change, measured in the same run.
+// Where EGL cannot make a context the GL benchmarks are skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +37,7 @@
 #include "game/shop/ReyonAcmaKontrol.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
+#include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
 
@@ -201,6 +204,8 @@ void buildLevelAllBought(engine::World& w, const std::string& path) {
   engine::ComponentRegistry registry;
   engine::registerEngineComponents(registry);
   game::registerGameComponents(registry);
+  w.service<engine::Models>().catalog =
+      std::make_shared<render::ModelLibrary>(render::assetsFolder());
   engine::scenefile::SceneFile::read(path).build(w, registry);
   engine::Store& store = w.store();
   w.forEachObject([&](const Object& o) {
@@ -223,52 +228,67 @@ void buildLevelAllBought(engine::World& w, const std::string& path) {
   for (int i = 0; i < 180; ++i) w.frame(1.0f / 60.0f);
 }
 
+struct Context {
+  std::unique_ptr<render::OffscreenContext> context;
+  std::string error;
+  Context() {
+    context =
+        render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
+  }
+};
+
+Context& gl() {
+  static Context c;
+  return c;
+}
+
 struct Bench {
   engine::World world;
   std::string sceneName;
-  std::unique_ptr<render::OffscreenContext> context;
   std::unique_ptr<render::SceneRenderer> renderer;
   std::string error;
 
-  Bench() {
+  explicit Bench(const std::string& before) {
     const std::filesystem::path level =
-        std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+        before.empty() ? std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json"
+                       : std::filesystem::path(before);
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
       buildLevelAllBought(world, level.string());
-      sceneName = "factory.json, all bought";
+      sceneName = level.filename().string() + ", all bought";
     } else {
       buildFactory(world);
       world.frame(1.0f / 60.0f);
       sceneName = "built factory, all bought";
     }
-    context =
-        render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
-    if (context) {
+    error = gl().error;
+    if (gl().context) {
       renderer = std::make_unique<render::SceneRenderer>(
           &render::OffscreenContext::getProc, render::GlDialect::Desktop33, render::findUiFont());
-      sceneName += ", " + context->rendererName();
+      sceneName += ", " + gl().context->rendererName();
     }
   }
 };
 
-Bench& bench() {
-  static Bench b;
-  return b;
+Bench& bench(int which) {
+  static Bench now("");
+  if (which == 0) return now;
+  static Bench before(std::getenv("SF_RENDER_BENCH_BEFORE"));
+  return before;
 }
 
-void report(benchmark::State& state, const render::FrameData& frame,
+void report(benchmark::State& state, const Bench& b, const render::FrameData& frame,
             const render::FrameStats* stats) {
   state.counters["instances"] = static_cast<double>(frame.instanceCount());
   state.counters["shadows"] = static_cast<double>(frame.shadows.size());
   state.counters["quads"] =
       static_cast<double>((frame.worldQuads.size() + frame.screenQuads.size()) / 4);
   if (stats != nullptr) state.counters["draw_calls"] = stats->drawCalls;
-  state.SetLabel(bench().sceneName);
+  state.SetLabel(b.sceneName);
 }
 
-void BM_GatherFrame(benchmark::State& state) {
-  Bench& b = bench();
+void gatherFrame(benchmark::State& state, int which) {
+  Bench& b = bench(which);
   const std::string font = render::findUiFont();
   const std::optional<render::Font> baked =
       font.empty() ? std::nullopt : std::optional<render::Font>(render::loadFont(font));
@@ -278,12 +298,11 @@ void BM_GatherFrame(benchmark::State& state) {
     builder.build(b.world, kWidth, kHeight, frame);
     benchmark::DoNotOptimize(frame.opaque[0].data());
   }
-  report(state, frame, nullptr);
+  report(state, b, frame, nullptr);
 }
-BENCHMARK(BM_GatherFrame)->Unit(benchmark::kMillisecond);
 
-void BM_SubmitFrame(benchmark::State& state) {
-  Bench& b = bench();
+void submitFrame(benchmark::State& state, int which) {
+  Bench& b = bench(which);
   if (!b.renderer) {
     state.SkipWithError(("no offscreen GL: " + b.error).c_str());
     return;
@@ -292,27 +311,42 @@ void BM_SubmitFrame(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     b.renderer->draw(b.world, kWidth, kHeight);
     const auto end = std::chrono::steady_clock::now();
-    b.context->gl().Finish();
+    gl().context->gl().Finish();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  report(state, b.renderer->lastFrame(), &b.renderer->stats());
+  report(state, b, b.renderer->lastFrame(), &b.renderer->stats());
 }
-BENCHMARK(BM_SubmitFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_FinishedFrame(benchmark::State& state) {
-  Bench& b = bench();
+void finishedFrame(benchmark::State& state, int which) {
+  Bench& b = bench(which);
   if (!b.renderer) {
     state.SkipWithError(("no offscreen GL: " + b.error).c_str());
     return;
   }
   for (auto _ : state) {
     b.renderer->draw(b.world, kWidth, kHeight);
-    b.context->gl().Finish();
+    gl().context->gl().Finish();
   }
-  report(state, b.renderer->lastFrame(), &b.renderer->stats());
+  report(state, b, b.renderer->lastFrame(), &b.renderer->stats());
 }
-BENCHMARK(BM_FinishedFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const char* before = std::getenv("SF_RENDER_BENCH_BEFORE");
+  const int versions = before != nullptr && *before != '\0' ? 2 : 1;
+  for (int which = 0; which < versions; ++which) {
+    const std::string suffix = which == 0 ? "" : "/before";
+    benchmark::RegisterBenchmark(("BM_GatherFrame" + suffix).c_str(), gatherFrame, which)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_SubmitFrame" + suffix).c_str(), submitFrame, which)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_FinishedFrame" + suffix).c_str(), finishedFrame, which)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

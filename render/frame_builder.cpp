@@ -107,6 +107,10 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
     cameraRight_ = Vec3(view[0][0], view[1][0], view[2][0]);
     cameraUp_ = Vec3(view[0][1], view[1][1], view[2][1]);
     cameraForward_ = Vec3(view[0][2], view[1][2], view[2][2]);
+    // The view's six planes (each row combination of the matrix), facing inward.
+    const Mat4 t = glm::transpose(out.viewProjection);
+    frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vec4& plane : frustum_) plane /= glm::length(Vec3(plane));
   }
 
   for (const engine::Object* root : world.roots()) visit(*root, Mat4(1.0f), Context{});
@@ -257,7 +261,7 @@ void FrameBuilder::addNode(const Model& model, int index, const Mat4& parent,
                              : NodePose{node.translation, node.rotation, node.scale};
     m = glm::scale(glm::translate(parent, p.translation) * glm::mat4_cast(p.rotation), p.scale);
   }
-  if (node.mesh >= 0) {
+  if (node.mesh >= 0 && visible(models_->bounds()[static_cast<std::size_t>(node.mesh)], m)) {
     const float layer = r.texture.empty() ? static_cast<float>(kPaletteLayer)
                                           : static_cast<float>(textureLayer(r.texture));
     const MeshSpan span = models_->spans()[static_cast<std::size_t>(node.mesh)];
@@ -277,6 +281,18 @@ void FrameBuilder::addNode(const Model& model, int index, const Mat4& parent,
     }
   }
   for (const int child : node.children) addNode(model, child, m, r, false);
+}
+
+bool FrameBuilder::visible(const MeshBounds& bounds, const Mat4& model) const {
+  // A sphere around the mesh, with a margin for what its shadow and outline reach.
+  const Vec3 centre(model * Vec4(0.5f * (bounds.min + bounds.max), 1.0f));
+  const float scale = std::max(
+      {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  const float radius = 0.5f * glm::length(bounds.max - bounds.min) * scale + kCullMargin;
+  for (const Vec4& plane : frustum_) {
+    if (glm::dot(Vec3(plane), centre) + plane.w < -radius) return false;
+  }
+  return true;
 }
 
 namespace {

@@ -51,6 +51,9 @@ class FrameBuilder {
  public:
   /// Seconds over which a character's clip blends into the next.
   static constexpr float kClipBlend = 0.2f;
+  /// Models' meshes whose bounding sphere lies this far (scene units) outside the view are
+  /// left out of the frame; shapes are always drawn.
+  static constexpr float kCullMargin = 2.0f;
 
   /// Shadows fall on the horizontal plane at this height (the factory floor).
   float groundHeight = 0.0f;
@@ -95,6 +98,7 @@ class FrameBuilder {
                  const engine::Vec3& position);
   void visitBag(const engine::Object& bag, const engine::Mat4& world, const Context& context);
   float itemHeight(const engine::Object& item);
+  bool visible(const MeshBounds& bounds, const engine::Mat4& model) const;
   void addParticles(const engine::Object& o, const engine::Effect& e, const engine::Mat4& world);
   void addScreenElement(const Components& c, const Context& context);
   void addWorldElement(const Components& c, const engine::Mat4& world, bool onCanvas);
@@ -144,6 +148,7 @@ class FrameBuilder {
     float speed = 0.0f;
   };
   ModelLibrary* models_ = nullptr;
+  std::array<engine::Vec4, 6> frustum_{};
   // The model whose nodes pose_ holds, for the renderer being added.
   const Model* posed_ = nullptr;
   std::unordered_map<std::uint64_t, ClipState> clips_;

@@ -22,9 +22,15 @@ inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>
 /// and its instances read their own vertices from the library's packed array (the GL side
 /// pads the rest of the class with empty triangles). So a frame's draw calls do not grow with
 /// the number of different models it shows.
-inline constexpr int kModelBuckets = 10;
+inline constexpr int kModelBuckets = 16;
 inline constexpr int kBatchCount = kShapeCount + kModelBuckets;
-inline constexpr int modelBucketVertices(int bucket) { return 48 << bucket; }
+/// Each class is half as big again as the one before (whole triangles), so padding stays
+/// under half of what an instance draws.
+inline constexpr int modelBucketVertices(int bucket) {
+  int triangles = 16;
+  for (int b = 0; b < bucket; ++b) triangles += (triangles + 1) / 2;
+  return 3 * triangles;
+}
 /// The batch for a mesh of `vertices` triangle-list vertices; -1 beyond the largest class.
 inline constexpr int modelBatch(int vertices) {
   for (int b = 0; b < kModelBuckets; ++b) {
