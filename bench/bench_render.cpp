@@ -3,6 +3,8 @@
 //   BM_GatherFrame    walking the world into instance batches, shadows and UI quads (no GL)
 //   BM_SubmitFrame    the renderer's CPU time: gather plus the GL calls, until they return
 //   BM_FinishedFrame  the same with glFinish, so Mesa's rasteriser has drawn the frame
+//   BM_FirstFrame     start-up without the window: the level read and built with its models
+//                     loaded, the renderer made (font baked, meshes uploaded), one frame drawn
 // Counters: draw calls, instances, shadows and quads of one frame.
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
@@ -330,6 +332,32 @@ void finishedFrame(benchmark::State& state, int which) {
   report(state, b, b.renderer->lastFrame(), &b.renderer->stats());
 }
 
+void firstFrame(benchmark::State& state, int which) {
+  if (!gl().context) {
+    state.SkipWithError(("no offscreen GL: " + gl().error).c_str());
+    return;
+  }
+  const char* before = std::getenv("SF_RENDER_BENCH_BEFORE");
+  const std::filesystem::path level =
+      which == 0 ? std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json"
+                 : std::filesystem::path(before);
+  for (auto _ : state) {
+    engine::World world;
+    engine::ComponentRegistry registry;
+    engine::registerEngineComponents(registry);
+    game::registerGameComponents(registry);
+    world.service<engine::Models>().catalog =
+        std::make_shared<render::ModelLibrary>(render::assetsFolder());
+    engine::scenefile::SceneFile::read(level.string()).build(world, registry);
+    world.frame(1.0f / 60.0f);
+    render::SceneRenderer renderer(&render::OffscreenContext::getProc, render::GlDialect::Desktop33,
+                                   render::findUiFont());
+    renderer.draw(world, kWidth, kHeight);
+    gl().context->gl().Finish();
+  }
+  state.SetLabel(level.filename().string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,6 +372,8 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_FinishedFrame" + suffix).c_str(), finishedFrame, which)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_FirstFrame" + suffix).c_str(), firstFrame, which)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();

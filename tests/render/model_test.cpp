@@ -38,15 +38,16 @@ class ModelFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("sf_models_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("sf_models_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root / "models");
     fs::copy_file(kAssets / "models" / "items.glb", root / "models" / "good.glb",
                   fs::copy_options::overwrite_existing);
     std::ofstream(root / "models" / "text.glb") << "this is not a model\n";
     std::ifstream in(kAssets / "models" / "items.glb", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(root / "models" / "cut.glb", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(root / "models" / "cut.glb", std::ios::binary)
+        << bytes.substr(0, bytes.size() / 2);
   }
   void TearDown() override { fs::remove_all(root); }
   fs::path root;
@@ -87,8 +88,10 @@ TEST_F(ModelFolder, ASceneNamingABrokenModelStopsWithTheFileAndThePlace) {
     const char* renderer;
     const char* message;  // after "level.json: /objects/1/components/0: "
   } cases[] = {
-      {R"({ "type": "Renderer", "model": "models/none.glb" })", "model \"models/none.glb\": no file"},
-      {R"({ "type": "Renderer", "model": "models/cut.glb" })", "model \"models/cut.glb\": not a glTF"},
+      {R"({ "type": "Renderer", "model": "models/none.glb" })",
+       "model \"models/none.glb\": no file"},
+      {R"({ "type": "Renderer", "model": "models/cut.glb" })",
+       "model \"models/cut.glb\": not a glTF"},
       {R"({ "type": "Renderer", "model": "models/good.glb", "node": "Hat" })",
        "model \"models/good.glb\" has no node \"Hat\""},
       {R"({ "type": "Renderer", "node": "Hat" })", "node \"Hat\" without a model"},
@@ -106,8 +109,7 @@ TEST_F(ModelFolder, ASceneNamingABrokenModelStopsWithTheFileAndThePlace) {
       ADD_FAILURE() << "loaded: " << c.renderer;
     } catch (const engine::scenefile::SceneError& e) {
       const std::string what = e.what();
-      EXPECT_EQ(what.rfind(std::string("level.json: /objects/1/components/0: ") + c.message, 0),
-                0u)
+      EXPECT_EQ(what.rfind(std::string("level.json: /objects/1/components/0: ") + c.message, 0), 0u)
           << what;
       EXPECT_EQ(what.find('\n'), std::string::npos) << what;
     }
@@ -128,8 +130,8 @@ TEST(Models, MirrorIntoTheSceneAxesWithFacesWoundOutward) {
   EXPECT_GT(b.max.z, 0.15f);  // the nose and the eyes stand out in front
   // The player's body object stands 1.0 above its feet.
   const ModelNode& leg = player->nodes[static_cast<std::size_t>(player->findNode("LegL"))];
-  EXPECT_NEAR(leg.translation.y + library.bounds()[static_cast<std::size_t>(leg.mesh)].min.y,
-              -1.0f, 0.05f);
+  EXPECT_NEAR(leg.translation.y + library.bounds()[static_cast<std::size_t>(leg.mesh)].min.y, -1.0f,
+              0.05f);
 
   // Every closed mesh encloses a positive volume when its faces wind outward.
   for (const char* file : {"models/items.glb", "models/press.glb", "models/shop.glb"}) {
