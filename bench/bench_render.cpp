@@ -3,16 +3,13 @@
 //   BM_GatherFrame    walking the world into instance batches, shadows and UI quads (no GL)
 //   BM_SubmitFrame    the renderer's CPU time: gather plus the GL calls, until they return
 //   BM_FinishedFrame  the same with glFinish, so Mesa's rasteriser has drawn the frame
-//   BM_FirstFrame     start-up without the window: the level read and built with its models
-//                     loaded, the renderer made (font baked, meshes uploaded), one frame drawn
-// Counters: draw calls, instances, shadows and quads of one frame.
+//   BM_StartupToFirstFrame  the level loaded, the renderer made and the first frame drawn
+// Counters: draw calls, instances, shadow casters and quads of one frame.
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
-// opened, and the game started and run for three seconds, its models read from assets/;
-// without that file (or with SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same
-// scale. SF_RENDER_BENCH_BEFORE=FILE adds the same three benchmarks (suffix "/before") for
-// another version of the level, such as the one before a change, measured in the same run.
-// Where EGL cannot make a context the GL benchmarks are skipped.
+// opened, and the game started and run for three seconds; without that file (or with
+// SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same scale. Where EGL cannot
+// make a context the GL benchmarks are skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -28,20 +25,15 @@
 #include "engine/engine_components.h"
 #include "engine/renderer.h"
 #include "engine/scenefile/scene_file.h"
-#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
-#include "game/core/keys.h"
-#include "game/economy/BedelOdendiScripti.h"
-#include "game/economy/ReyonKontrol.h"
 #include "game/game_components.h"
-#include "game/shop/ReyonAcmaKontrol.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
-#include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
+#include "tests/render/bought_level.h"
 
 namespace {
 
@@ -201,96 +193,52 @@ void buildFactory(engine::World& w) {
   label(w, &bar, Vec3(40, 0, 0), "12340", 84);
 }
 
-// The level as a player has it at the end: every purchase made, every shelf open, playing.
-void buildLevelAllBought(engine::World& w, const std::string& path) {
-  engine::ComponentRegistry registry;
-  engine::registerEngineComponents(registry);
-  game::registerGameComponents(registry);
-  w.service<engine::Models>().catalog =
-      std::make_shared<render::ModelLibrary>(render::assetsFolder());
-  engine::scenefile::SceneFile::read(path).build(w, registry);
-  engine::Store& store = w.store();
-  w.forEachObject([&](const Object& o) {
-    if (const auto* paid = o.getComponent<game::BedelOdendiScripti>())
-      store.setInt(paid->_makinePlayerPrefAdi, 1);
-    if (const auto* shelf = o.getComponent<game::ReyonKontrol>())
-      store.setInt(game::keys::shelfOpened(shelf->_reyonAdi), 1);
-    if (const auto* shop = o.getComponent<game::ReyonAcmaKontrol>()) {
-      const int extra = static_cast<int>(shop->Reyonlar.size()) - 3;
-      if (extra > 0) store.setInt(game::keys::kAcilanSayisi, extra - extra % 3);
-    }
-  });
-  w.frame(1.0f / 60.0f);
-  w.forEachObject([&](const Object& o) {
-    if (const auto* b = o.getComponent<engine::Button>();
-        b != nullptr && o.activeInHierarchy() && b->operation == "TapToStartButtonClick") {
-      const_cast<engine::Button*>(b)->click();
-    }
-  });
-  for (int i = 0; i < 180; ++i) w.frame(1.0f / 60.0f);
-}
-
-struct Context {
-  std::unique_ptr<render::OffscreenContext> context;
-  std::string error;
-  Context() {
-    context =
-        render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
-  }
-};
-
-Context& gl() {
-  static Context c;
-  return c;
-}
-
 struct Bench {
   engine::World world;
   std::string sceneName;
+  std::unique_ptr<render::OffscreenContext> context;
   std::unique_ptr<render::SceneRenderer> renderer;
   std::string error;
 
-  explicit Bench(const std::string& before) {
+  Bench() {
     const std::filesystem::path level =
-        before.empty() ? std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json"
-                       : std::filesystem::path(before);
+        std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
-      buildLevelAllBought(world, level.string());
-      sceneName = level.filename().string() + ", all bought";
+      fixtures::buildLevelAllBought(world, level.string());
+      sceneName = "factory.json, all bought";
     } else {
       buildFactory(world);
       world.frame(1.0f / 60.0f);
       sceneName = "built factory, all bought";
     }
-    error = gl().error;
-    if (gl().context) {
+    context =
+        render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
+    if (context) {
       renderer = std::make_unique<render::SceneRenderer>(
           &render::OffscreenContext::getProc, render::GlDialect::Desktop33, render::findUiFont());
-      sceneName += ", " + gl().context->rendererName();
+      sceneName += ", " + context->rendererName();
     }
   }
 };
 
-Bench& bench(int which) {
-  static Bench now("");
-  if (which == 0) return now;
-  static Bench before(std::getenv("SF_RENDER_BENCH_BEFORE"));
-  return before;
+Bench& bench() {
+  static Bench b;
+  return b;
 }
 
-void report(benchmark::State& state, const Bench& b, const render::FrameData& frame,
+void report(benchmark::State& state, const render::FrameData& frame,
             const render::FrameStats* stats) {
   state.counters["instances"] = static_cast<double>(frame.instanceCount());
-  state.counters["shadows"] = static_cast<double>(frame.shadows.size());
+  state.counters["shadows"] = static_cast<double>(frame.casters.size());
   state.counters["quads"] =
       static_cast<double>((frame.worldQuads.size() + frame.screenQuads.size()) / 4);
   if (stats != nullptr) state.counters["draw_calls"] = stats->drawCalls;
-  state.SetLabel(b.sceneName);
+  state.SetLabel(bench().sceneName);
 }
 
-void gatherFrame(benchmark::State& state, int which) {
-  Bench& b = bench(which);
+void BM_GatherFrame(benchmark::State& state) {
+  Bench& b = bench();
   const std::string font = render::findUiFont();
   const std::optional<render::Font> baked =
       font.empty() ? std::nullopt : std::optional<render::Font>(render::loadFont(font));
@@ -300,11 +248,12 @@ void gatherFrame(benchmark::State& state, int which) {
     builder.build(b.world, kWidth, kHeight, frame);
     benchmark::DoNotOptimize(frame.opaque[0].data());
   }
-  report(state, b, frame, nullptr);
+  report(state, frame, nullptr);
 }
+BENCHMARK(BM_GatherFrame)->Unit(benchmark::kMillisecond);
 
-void submitFrame(benchmark::State& state, int which) {
-  Bench& b = bench(which);
+void BM_SubmitFrame(benchmark::State& state) {
+  Bench& b = bench();
   if (!b.renderer) {
     state.SkipWithError(("no offscreen GL: " + b.error).c_str());
     return;
@@ -313,70 +262,59 @@ void submitFrame(benchmark::State& state, int which) {
     const auto start = std::chrono::steady_clock::now();
     b.renderer->draw(b.world, kWidth, kHeight);
     const auto end = std::chrono::steady_clock::now();
-    gl().context->gl().Finish();
+    b.context->gl().Finish();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  report(state, b, b.renderer->lastFrame(), &b.renderer->stats());
+  report(state, b.renderer->lastFrame(), &b.renderer->stats());
 }
+BENCHMARK(BM_SubmitFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void finishedFrame(benchmark::State& state, int which) {
-  Bench& b = bench(which);
+void BM_FinishedFrame(benchmark::State& state) {
+  Bench& b = bench();
   if (!b.renderer) {
     state.SkipWithError(("no offscreen GL: " + b.error).c_str());
     return;
   }
   for (auto _ : state) {
     b.renderer->draw(b.world, kWidth, kHeight);
-    gl().context->gl().Finish();
+    b.context->gl().Finish();
   }
-  report(state, b, b.renderer->lastFrame(), &b.renderer->stats());
+  report(state, b.renderer->lastFrame(), &b.renderer->stats());
 }
+BENCHMARK(BM_FinishedFrame)->Unit(benchmark::kMillisecond);
 
-void firstFrame(benchmark::State& state, int which) {
-  if (!gl().context) {
-    state.SkipWithError(("no offscreen GL: " + gl().error).c_str());
+// From nothing to the first frame on the screen: the level read and built, its first frame
+// run (the navmesh bake), the renderer made (GL functions, shaders, meshes, the font's atlas)
+// and the frame drawn and finished. The context itself is the platform's and made before.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const std::filesystem::path level =
+      std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+  std::string error;
+  auto context =
+      render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
+  if (!context || !std::filesystem::exists(level)) {
+    state.SkipWithError(("no offscreen GL or no level: " + error).c_str());
     return;
   }
-  const char* before = std::getenv("SF_RENDER_BENCH_BEFORE");
-  const std::filesystem::path level =
-      which == 0 ? std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json"
-                 : std::filesystem::path(before);
+  const std::string font = render::findUiFont();
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     engine::World world;
     engine::ComponentRegistry registry;
     engine::registerEngineComponents(registry);
     game::registerGameComponents(registry);
-    world.service<engine::Models>().catalog =
-        std::make_shared<render::ModelLibrary>(render::assetsFolder());
     engine::scenefile::SceneFile::read(level.string()).build(world, registry);
     world.frame(1.0f / 60.0f);
     render::SceneRenderer renderer(&render::OffscreenContext::getProc, render::GlDialect::Desktop33,
-                                   render::findUiFont());
+                                   font);
     renderer.draw(world, kWidth, kHeight);
-    gl().context->gl().Finish();
+    context->gl().Finish();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  state.SetLabel(level.filename().string());
 }
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  const char* before = std::getenv("SF_RENDER_BENCH_BEFORE");
-  const int versions = before != nullptr && *before != '\0' ? 2 : 1;
-  for (int which = 0; which < versions; ++which) {
-    const std::string suffix = which == 0 ? "" : "/before";
-    benchmark::RegisterBenchmark(("BM_GatherFrame" + suffix).c_str(), gatherFrame, which)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_SubmitFrame" + suffix).c_str(), submitFrame, which)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_FinishedFrame" + suffix).c_str(), finishedFrame, which)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_FirstFrame" + suffix).c_str(), firstFrame, which)
-        ->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

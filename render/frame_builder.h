@@ -2,16 +2,20 @@
 // Gathers what a frame draws from the world, with no GL: one walk of the scene tree from its
 // roots, skipping inactive branches, that carries each object's world transform down (so no
 // object climbs to its root) and sorts what it meets:
-//   - a Renderer outside a screen canvas becomes an instance of its shape, with a ground
-//     shadow when it casts one; under a screen canvas it is a flat UI shape in reference
-//     pixels (x by y; a plane x by z): a sphere or cylinder an ellipse, a capsule a pill;
+//   - a Renderer outside a screen canvas becomes an instance of its shape, and a caster in
+//     the sun's shadow map when it casts one; under the object tagged "Player" it goes to the
+//     outlined batches instead (drawn last, and as a silhouette where the scene hides it);
+//     under a screen canvas it is a flat UI shape in reference pixels (x by y; a plane x by
+//     z): a sphere or cylinder an ellipse, a capsule a pill;
 //   - an Effect becomes its particles: small spheres that fly out and shrink to nothing;
 //   - under a screen canvas, in hierarchy order (later on top): a Panel's rectangle, a
 //     Button's own rectangle when its object has no Panel or Renderer, and Text; elements
-//     follow their objects' position, rotation and scale relative to the canvas;
+//     follow their objects' position, rotation and scale relative to the canvas, moved to the
+//     window's edges under a ScreenAnchor; a pressed button is drawn pressed;
 //   - on a world canvas, Text and Panels lie in their objects' x-y plane at their world
-//     positions (a price laid flat on its zone, or upright over it); with no canvas at all a
-//     label turns to face the camera;
+//     positions (a price laid flat on its zone, or upright over it); on a canvas that faces
+//     the camera, or with no canvas at all, a label turns to face the camera, is never drawn
+//     smaller than a legible size, and is hidden only by what stands in front of its origin;
 //   - the floating joystick, while pressed, on top of everything.
 // Objects whose Animator runs ("run", "carryrun", "walk", "carrywalk") bob as they walk.
 //
@@ -52,11 +56,17 @@ class FrameBuilder {
   /// Seconds over which a character's clip blends into the next.
   static constexpr float kClipBlend = 0.2f;
   /// Models' meshes whose bounding sphere lies this far (scene units) outside the view are
-  /// left out of the frame; shapes are always drawn.
+  /// not drawn; shapes always are.
   static constexpr float kCullMargin = 2.0f;
+  /// Out of sight but this near, a model's mesh still casts into the sun's shadow map.
+  static constexpr float kCasterMargin = 12.0f;
 
-  /// Shadows fall on the horizontal plane at this height (the factory floor).
+  /// The factory floor's height: the sun's shadow map covers the floor the camera sees there,
+  /// and whatever reaches below it (the floor itself) casts no shadow.
   float groundHeight = 0.0f;
+  /// Camera-facing labels are drawn at least this tall (pixels per em at a 960 px tall
+  /// viewport, scaled with the viewport's height).
+  float minLabelPixels = 30.0f;
 
   /// `font` lays the labels out; with null, labels are not drawn. The font must outlive
   /// the builder.
@@ -70,6 +80,12 @@ class FrameBuilder {
   struct Context {
     const engine::Canvas* canvas = nullptr;
     bool screen = false;
+    // Under the object tagged "Player".
+    bool outlined = false;
+    // Under a ScreenAnchor: how far its subtree is drawn moved, in reference pixels.
+    engine::Vec2 anchorShift{0.0f};
+    // Under a pressed button: how far its face and what lies on it have sunk.
+    engine::Vec2 sink{0.0f};
     // Under a screen canvas: the transform relative to the canvas, and the canvas's fit.
     engine::Mat4 canvasRelative{1.0f};
     engine::ScreenFit fit;
@@ -87,9 +103,10 @@ class FrameBuilder {
 
   void visit(const engine::Object& o, const engine::Mat4& parentWorld, Context context);
   void addShape(const engine::Renderer& r, const engine::Mat4& world);
-  void addShadow(const engine::Renderer& r, const engine::Mat4& model);
+  void addCaster(const engine::Renderer& r, const engine::Mat4& model, float capsuleRatio);
+  void fitSunView();
   void addInstance(int batch, const engine::Mat4& model, const engine::Renderer& r, float layer,
-                   float capsuleRatio);
+                   float capsuleRatio, float pull);
   void addModel(const engine::Object& o, const engine::Renderer& r,
                 const engine::Animator* animator, const engine::Mat4& world);
   void addNode(const Model& model, int node, const engine::Mat4& parent, const engine::Renderer& r,
@@ -98,10 +115,12 @@ class FrameBuilder {
                  const engine::Vec3& position);
   void visitBag(const engine::Object& bag, const engine::Mat4& world, const Context& context);
   float itemHeight(const engine::Object& item);
-  bool visible(const MeshBounds& bounds, const engine::Mat4& model) const;
+  void addMesh(int mesh, const engine::Mat4& model, const engine::Renderer& r);
+  bool visible(const MeshBounds& bounds, const engine::Mat4& model, float margin) const;
   void addParticles(const engine::Object& o, const engine::Effect& e, const engine::Mat4& world);
   void addScreenElement(const Components& c, const Context& context);
-  void addWorldElement(const Components& c, const engine::Mat4& world, bool onCanvas);
+  void addWorldElement(const Components& c, const engine::Mat4& world,
+                       const engine::Canvas* canvas);
   void addJoystick(const PendingJoystick& pending);
   const TextBlock* layout(const engine::Text& text);
   void sortTransparent();
@@ -116,6 +135,7 @@ class FrameBuilder {
     const engine::ComponentType* joystick;
     const engine::ComponentType* effect;
     const engine::ComponentType* animator;
+    const engine::ComponentType* anchor;
   };
   Types types_;
   const FontFace* font_;
@@ -125,6 +145,12 @@ class FrameBuilder {
   engine::Vec3 cameraForward_{0.0f, 0.0f, 1.0f};
   engine::Vec3 cameraRight_{1.0f, 0.0f, 0.0f};
   engine::Vec3 cameraUp_{0.0f, 1.0f, 0.0f};
+  engine::Mat4 inverseViewProjection_{1.0f};
+  // Pixels per world unit at unit depth along the camera's forward axis.
+  float pixelsPerUnitAtOne_ = 0.0f;
+  const engine::Object* player_ = nullptr;
+  // Whether what is being visited lies under the player (its instances are outlined).
+  bool outlinedNow_ = false;
   engine::Canvas defaultCanvas_;
   engine::ScreenFit defaultFit_;
   // Laid-out texts by alignment and string: labels rewrite the same strings every tick.

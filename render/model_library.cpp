@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "render/frame_data.h"
+
 // tinygltf decodes the embedded palette with stb_image, from Debian's stb package, whose one
 // implementation in the program is this; it writes no images.
 #define TINYGLTF_IMPLEMENTATION
@@ -363,6 +365,15 @@ std::string ModelLibrary::load(const std::string& name, Model& out) {
       const MeshVertex& v = mesh.vertices[i];
       packed_.insert(packed_.end(), {v.position[0], v.position[1], v.position[2], v.uv[0],
                                      v.normal[0], v.normal[1], v.normal[2], v.uv[1]});
+    }
+    // Up to its size class with empty triangles (every corner at the origin draws nothing).
+    const int batch = modelBatch(static_cast<int>(mesh.indices.size()));
+    if (batch >= 0) {
+      const int room = modelBucketVertices(batch - kShapeCount);
+      packed_.resize(
+          packed_.size() + static_cast<std::size_t>(room - static_cast<int>(mesh.indices.size())) *
+                               kPackedVertexFloats,
+          0.0f);
     }
     meshes_.push_back(std::move(meshes[mi]));
     bounds_.push_back(bounds[mi]);

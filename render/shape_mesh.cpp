@@ -1,7 +1,9 @@
 #include "render/shape_mesh.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <tuple>
 
 namespace render {
 namespace {
@@ -11,6 +13,9 @@ using engine::Vec3;
 
 constexpr int kSegments = 16;
 constexpr int kRings = 10;  // from pole to pole, even so a capsule splits at a ring
+// Shadows are soft and seen small, so casters are drawn into the shadow map much coarser.
+constexpr int kCasterSegments = 8;
+constexpr int kCasterRings = 4;
 
 std::uint16_t addVertex(MeshData& m, const Vec3& p, const Vec3& n, const Vec2& uv,
                         float half = 0.0f) {
@@ -62,29 +67,29 @@ MeshData box() {
 
 // Rings of a sphere of radius 0.5 from the north pole down; with `splitEquator` the equator
 // ring is made twice, once for each half of a capsule.
-MeshData sphere(bool splitEquator) {
+MeshData sphere(bool splitEquator, int segments = kSegments, int rings = kRings) {
   MeshData m;
   std::vector<std::uint16_t> previous;
-  for (int ring = 0; ring <= kRings; ++ring) {
-    const int copies = splitEquator && ring == kRings / 2 ? 2 : 1;
+  for (int ring = 0; ring <= rings; ++ring) {
+    const int copies = splitEquator && ring == rings / 2 ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
-      const float lat = std::numbers::pi_v<float> * (0.5f - static_cast<float>(ring) / kRings);
-      const float half = !splitEquator                                              ? 0.0f
-                         : (ring < kRings / 2 || (ring == kRings / 2 && copy == 0)) ? 1.0f
-                                                                                    : -1.0f;
+      const float lat = std::numbers::pi_v<float> * (0.5f - static_cast<float>(ring) / rings);
+      const float half = !splitEquator                                            ? 0.0f
+                         : (ring < rings / 2 || (ring == rings / 2 && copy == 0)) ? 1.0f
+                                                                                  : -1.0f;
       std::vector<std::uint16_t> current;
-      for (int s = 0; s <= kSegments; ++s) {
-        const float lon = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
+      for (int s = 0; s <= segments; ++s) {
+        const float lon = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
         const Vec3 n(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
-        const Vec2 uv(static_cast<float>(s) / kSegments, 1.0f - static_cast<float>(ring) / kRings);
+        const Vec2 uv(static_cast<float>(s) / segments, 1.0f - static_cast<float>(ring) / rings);
         current.push_back(addVertex(m, n * 0.5f, n, uv, half));
       }
       if (!previous.empty()) {
-        for (int s = 0; s < kSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
           // Pole rings collapse to a point: one triangle per segment there.
           if (ring == 1) {
             addTriangle(m, previous[s], current[s + 1], current[s]);
-          } else if (ring == kRings) {
+          } else if (ring == rings) {
             addTriangle(m, previous[s], previous[s + 1], current[s]);
           } else {
             addQuad(m, previous[s], previous[s + 1], current[s + 1], current[s]);
@@ -97,27 +102,27 @@ MeshData sphere(bool splitEquator) {
   return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int segments = kSegments) {
   MeshData m;
   std::vector<std::uint16_t> top, bottom;
-  for (int s = 0; s <= kSegments; ++s) {
-    const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
+  for (int s = 0; s <= segments; ++s) {
+    const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
     const Vec3 n(std::cos(a), 0.0f, std::sin(a));
-    const float u = static_cast<float>(s) / kSegments;
+    const float u = static_cast<float>(s) / segments;
     top.push_back(addVertex(m, n * 0.5f + Vec3(0, 0.5f, 0), n, {u, 1}));
     bottom.push_back(addVertex(m, n * 0.5f - Vec3(0, 0.5f, 0), n, {u, 0}));
   }
-  for (int s = 0; s < kSegments; ++s) addQuad(m, bottom[s], bottom[s + 1], top[s + 1], top[s]);
+  for (int s = 0; s < segments; ++s) addQuad(m, bottom[s], bottom[s + 1], top[s + 1], top[s]);
   for (const float y : {0.5f, -0.5f}) {
     const Vec3 n(0, y > 0 ? 1.0f : -1.0f, 0);
     const auto centre = addVertex(m, Vec3(0, y, 0), n, {0.5f, 0.5f});
     std::vector<std::uint16_t> rim;
-    for (int s = 0; s <= kSegments; ++s) {
-      const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+      const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
       const Vec2 xz(std::cos(a) * 0.5f, std::sin(a) * 0.5f);
       rim.push_back(addVertex(m, Vec3(xz.x, y, xz.y), n, xz + Vec2(0.5f)));
     }
-    for (int s = 0; s < kSegments; ++s) addTriangle(m, centre, rim[s], rim[s + 1]);
+    for (int s = 0; s < segments; ++s) addTriangle(m, centre, rim[s], rim[s + 1]);
   }
   return m;
 }
@@ -133,7 +138,34 @@ MeshData flat(const Vec3& n, const Vec3& u, const Vec3& v) {
   return m;
 }
 
+// Appends `mesh` to `out` with one vertex per distinct position and capsule half: the shadow
+// map needs neither normals nor texture seams.
+void appendWelded(const MeshData& mesh, engine::RenderShape shape, CasterMesh& out) {
+  std::map<std::tuple<float, float, float, float>, std::uint16_t> seen;
+  std::vector<std::uint16_t> remap(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const float* p = mesh.vertices[i].position;
+    const auto key = std::make_tuple(std::round(p[0] * 1e4f), std::round(p[1] * 1e4f),
+                                     std::round(p[2] * 1e4f), p[3]);
+    auto [it, added] = seen.try_emplace(key, static_cast<std::uint16_t>(out.vertices.size()));
+    if (added) {
+      out.vertices.push_back({{p[0], p[1], p[2], p[3]}, static_cast<float>(shape)});
+    }
+    remap[i] = it->second;
+  }
+  for (const std::uint16_t index : mesh.indices) out.indices.push_back(remap[index]);
+}
+
 }  // namespace
+
+CasterMesh buildCasterMesh() {
+  CasterMesh out;
+  appendWelded(box(), engine::RenderShape::Box, out);
+  appendWelded(sphere(false, kCasterSegments, kCasterRings), engine::RenderShape::Sphere, out);
+  appendWelded(sphere(true, kCasterSegments, kCasterRings), engine::RenderShape::Capsule, out);
+  appendWelded(cylinder(kCasterSegments), engine::RenderShape::Cylinder, out);
+  return out;
+}
 
 MeshData buildShapeMesh(engine::RenderShape shape) {
   switch (shape) {

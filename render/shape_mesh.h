@@ -30,4 +30,19 @@ struct MeshData {
 /// The mesh of `shape`.
 MeshData buildShapeMesh(engine::RenderShape shape);
 
+/// A corner of a shape in the sun's shadow map: where it is, and which shape it belongs to.
+struct CasterVertex {
+  float position[4];  // x, y, z, capsule half (-1, 0, +1)
+  float shape;        // the RenderShape's index
+};
+
+/// Every shape that casts a shadow (box, sphere, capsule, cylinder), coarse and without
+/// normals, in one mesh: a caster draws the corners of its own shape and collapses the rest,
+/// so all casters of a frame take one instanced draw call.
+struct CasterMesh {
+  std::vector<CasterVertex> vertices;
+  std::vector<std::uint16_t> indices;
+};
+CasterMesh buildCasterMesh();
+
 }  // namespace render

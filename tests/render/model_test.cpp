@@ -203,9 +203,12 @@ TEST_F(ModelFrame, ANodeIsOneInstanceInItsSizeClassAndOffScreenOnesAreLeftOut) {
   EXPECT_EQ(frame.opaque[static_cast<std::size_t>(batch)].size(), 5u);
   EXPECT_EQ(count(frame.opaque), 5u);
   const ShapeInstance& first = frame.opaque[static_cast<std::size_t>(batch)][0];
-  EXPECT_EQ(first.params.z, static_cast<float>(span.first));
-  EXPECT_EQ(first.params.w, static_cast<float>(span.count));
-  EXPECT_LE(span.count, modelBucketVertices(batch - kShapeCount));
+  EXPECT_EQ(first.params.w, static_cast<float>(span.first));
+  // The mesh's triangles, then empty ones up to its size class, lie in the packed vertices.
+  const int room = modelBucketVertices(batch - kShapeCount);
+  EXPECT_LE(span.count, room);
+  EXPECT_GE(frame.models->packed().size(),
+            static_cast<std::size_t>(span.first + room) * kPackedVertexFloats);
 }
 
 TEST_F(ModelFrame, CharactersPlayTheClipTheirFlagsChooseAndBlendIntoIt) {
