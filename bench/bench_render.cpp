@@ -8,8 +8,9 @@
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
 // opened, and the game started and run for three seconds; without that file (or with
-// SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same scale. Where EGL cannot
-// make a context the GL benchmarks are skipped.
+// SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same scale.
+// SF_RENDER_BENCH_SCENE=FILE measures another version of the level instead (the one before a
+// change, say). Where EGL cannot make a context the GL benchmarks are skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@
 #include "game/game_components.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
+#include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
 #include "tests/render/bought_level.h"
@@ -193,6 +195,12 @@ void buildFactory(engine::World& w) {
   label(w, &bar, Vec3(40, 0, 0), "12340", 84);
 }
 
+std::filesystem::path levelPath() {
+  if (const char* scene = std::getenv("SF_RENDER_BENCH_SCENE"); scene != nullptr && *scene != '\0')
+    return scene;
+  return std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+}
+
 struct Bench {
   engine::World world;
   std::string sceneName;
@@ -201,8 +209,7 @@ struct Bench {
   std::string error;
 
   Bench() {
-    const std::filesystem::path level =
-        std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+    const std::filesystem::path level = levelPath();
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
       fixtures::buildLevelAllBought(world, level.string());
@@ -287,8 +294,7 @@ BENCHMARK(BM_FinishedFrame)->Unit(benchmark::kMillisecond);
 // run (the navmesh bake), the renderer made (GL functions, shaders, meshes, the font's atlas)
 // and the frame drawn and finished. The context itself is the platform's and made before.
 void BM_StartupToFirstFrame(benchmark::State& state) {
-  const std::filesystem::path level =
-      std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+  const std::filesystem::path level = levelPath();
   std::string error;
   auto context =
       render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
@@ -303,6 +309,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     engine::ComponentRegistry registry;
     engine::registerEngineComponents(registry);
     game::registerGameComponents(registry);
+    world.service<engine::Models>().catalog =
+        std::make_shared<render::ModelLibrary>(render::assetsFolder());
     engine::scenefile::SceneFile::read(level.string()).build(world, registry);
     world.frame(1.0f / 60.0f);
     render::SceneRenderer renderer(&render::OffscreenContext::getProc, render::GlDialect::Desktop33,

@@ -1,12 +1,15 @@
 #pragma once
 // The factory level as a player has it at the end: every pay zone's purchase stored as made,
-// every shelf opened, the start button tapped and three seconds played. The render tests and
-// the render benchmark look at this one picture of the level.
+// every shelf opened, the start button tapped and three seconds played, its models read from
+// the assets folder. The render tests and the render benchmark look at this one picture of
+// the level.
 
+#include <memory>
 #include <string>
 
 #include "engine/core/world.h"
 #include "engine/engine_components.h"
+#include "engine/renderer.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/ui/button.h"
 #include "game/core/keys.h"
@@ -14,6 +17,7 @@
 #include "game/economy/ReyonKontrol.h"
 #include "game/game_components.h"
 #include "game/shop/ReyonAcmaKontrol.h"
+#include "render/model_library.h"
 
 namespace fixtures {
 
@@ -21,6 +25,8 @@ inline void buildLevelAllBought(engine::World& w, const std::string& path) {
   engine::ComponentRegistry registry;
   engine::registerEngineComponents(registry);
   game::registerGameComponents(registry);
+  w.service<engine::Models>().catalog =
+      std::make_shared<render::ModelLibrary>(render::assetsFolder());
   engine::scenefile::SceneFile::read(path).build(w, registry);
   engine::Store& store = w.store();
   w.forEachObject([&](const engine::Object& o) {
