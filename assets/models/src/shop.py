@@ -93,10 +93,10 @@ board.box((1.2, 0.5, 0.09), (0, 0, 0), "blue")
 
 arrow = part("Arrow")  # pointing down once its object's turn (45, 0, 45) is applied
 undo = R("z", -45) @ R("x", -45)
-arrow.box((0.28, 0.4, 0.28), undo @ lp.Vector((0, 0.25, 0)), "yellow", rot=undo)
-arrow.cylinder(0.42, 0.45, undo @ lp.Vector((0, -0.2, 0)), "yellow", segments=4, top_radius=0.0,
+arrow.box((0.3, 0.75, 0.3), undo @ lp.Vector((0, 0.5, 0)), "yellow", rot=undo)
+arrow.cylinder(0.55, 0.6, undo @ lp.Vector((0, -0.15, 0)), "orange", segments=4, top_radius=0.0,
                rot=undo @ R("x", 180) @ R("y", 45))
-arrow.box((0.3, 0.06, 0.3), undo @ lp.Vector((0, 0.46, 0)), "orange", rot=undo)
+arrow.box((0.34, 0.08, 0.34), undo @ lp.Vector((0, 0.9, 0)), "white", rot=undo)
 
 fork = part("Forklift")  # 1 x 1.2 x 1.6 body, centred
 fork.box((1.0, 0.6, 1.3), (0, -0.3, -0.1), "yellow")
