@@ -22,6 +22,7 @@
 #include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
+#include "render/screenshot.h"
 
 namespace render {
 namespace {
@@ -269,10 +270,40 @@ TEST_F(ModelFrame, ABagDrawsItsItemsStackedWhateverTheSlotSpacing) {
   EXPECT_NEAR(heights[2] - heights[1], 0.2f, 0.02f);
 }
 
-TEST(ModelLevel, TheFullyBoughtLevelTakesFewDrawCalls) {
+class ModelGl : public ::testing::TestWithParam<GlDialect> {};
+
+TEST_P(ModelGl, AModelShowsItsPaletteColourTintedByTheRenderer) {
+  std::string error;
+  auto context = OffscreenContext::create(GetParam(), 64, 64, error);
+  if (!context) GTEST_SKIP() << "no offscreen GL here: " << error;
+  engine::World world;
+  world.service<engine::Models>().catalog = std::make_shared<ModelLibrary>(kAssets.string());
+  Object& eye = world.createObject("Camera");
+  eye.setPosition(Vec3(0, 10, 0));
+  eye.setEulerAngles(Vec3(90, 0, 0));
+  eye.addComponent<engine::Camera>().background = Vec4(0, 0, 1, 1);
+  // A floor pad seen from above: its top is the palette's white, times the tint; a surface
+  // facing straight up comes out in its own colour.
+  Object& pad = world.createObject("Pad");
+  auto& r = pad.addComponent<engine::Renderer>();
+  r.model = "models/shop.glb";
+  r.node = "Pad";
+  r.size = Vec3(30, 0.04f, 30);
+  r.color = Vec4(1, 0.5f, 0.25f, 1);
+  SceneRenderer renderer(&OffscreenContext::getProc, GetParam(), "");
+  renderer.draw(world, 64, 64);
+  const Image image = readFramebuffer(context->gl(), 64, 64);
+  const std::uint8_t* p = &image.rgba[(32u * 64u + 32u) * 4u];
+  EXPECT_NEAR(p[0] / 255.0f, 0.96f, 0.03f);
+  EXPECT_NEAR(p[1] / 255.0f, 0.96f * 0.5f, 0.03f);
+  EXPECT_NEAR(p[2] / 255.0f, 0.94f * 0.25f, 0.03f);
+  EXPECT_GE(renderer.stats().instances, 1u);
+}
+
+TEST_P(ModelGl, TheFullyBoughtLevelTakesFewDrawCalls) {
   const fs::path level = fs::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
   std::string error;
-  auto context = OffscreenContext::create(GlDialect::Es30, 540, 960, error);
+  auto context = OffscreenContext::create(GetParam(), 540, 960, error);
   if (!context) GTEST_SKIP() << "no offscreen GL here: " << error;
   engine::World world;
   world.service<engine::Models>().catalog = std::make_shared<ModelLibrary>(kAssets.string());
@@ -291,11 +322,17 @@ TEST(ModelLevel, TheFullyBoughtLevelTakesFewDrawCalls) {
       const_cast<engine::Button*>(b)->click();
   });
   for (int i = 0; i < 120; ++i) world.frame(1.0f / 60.0f);
-  SceneRenderer renderer(&OffscreenContext::getProc, GlDialect::Es30, "");
+  SceneRenderer renderer(&OffscreenContext::getProc, GetParam(), "");
   renderer.draw(world, 540, 960);
   EXPECT_GT(renderer.stats().instances, 40u);
   EXPECT_LE(renderer.stats().drawCalls, 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, ModelGl,
+                         ::testing::Values(GlDialect::Desktop33, GlDialect::Es30),
+                         [](const auto& info) {
+                           return info.param == GlDialect::Desktop33 ? "Gl33" : "Es30";
+                         });
 
 }  // namespace
 }  // namespace render
