@@ -23,6 +23,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -85,7 +86,7 @@ class ModelCatalog {
 class Models : public WorldService {
  public:
   explicit Models(World& /*world*/) {}
-  int order() const override { return 0; }
+  int order() const override { return service_order::kModels; }
   std::shared_ptr<ModelCatalog> catalog;
 };
 

@@ -41,7 +41,7 @@ inline constexpr int modelBatch(int vertices) {
   return -1;
 }
 
-/// One drawn copy of a shape, laid out as the vertex shader reads it (160 bytes).
+/// One drawn copy of a shape, laid out as the vertex shader reads it.
 struct ShapeInstance {
   engine::Mat4 model{1.0f};      // unit shape to world: the object's transform times its size
   engine::Vec4 normalMatrix[3];  // columns of the inverse transpose of model's 3x3 (xyz)
@@ -54,7 +54,7 @@ struct ShapeInstance {
 };
 static_assert(sizeof(ShapeInstance) == 160);
 
-/// One object in the sun's shadow map (80 bytes): all casting shapes go in one draw call.
+/// One object in the sun's shadow map: all casting shapes go in one draw call.
 struct ShadowCaster {
   engine::Mat4 model{1.0f};
   engine::Vec4 params{1.0f, 0.0f, 0.0f, 0.0f};  // capsule width / height, shape index

@@ -1,12 +1,12 @@
 #pragma once
 // Draws a FrameData with OpenGL: first the sun's shadow map (every shape that casts in one
-// instanced call, each model mesh that casts in one more), then opaque shapes and model meshes
-// instanced per mesh and lit through that map, the followed character as a flat silhouette
-// wherever the scene hides it and then itself, the transparent ones far to near, the labels in
-// the scene, and the screen's UI on top. A frame takes about two draw calls per mesh it shows
-// (opaque or transparent, and its shadow) and four more, however many objects it shows.
-// Models' meshes are uploaded the first time a frame names their library, and the palette
-// becomes the texture array's kPaletteLayer.
+// instanced call, the models' meshes in one more per size class), then opaque shapes and model
+// meshes instanced per shape and per size class and lit through that map, the followed
+// character as a flat silhouette wherever the scene hides it and then itself, the transparent
+// ones far to near, the labels in the scene, and the screen's UI on top. A frame's draw calls
+// are bounded by the batches, however many objects and different models it shows. Models'
+// meshes are packed into a float texture the first time a frame names their library, and the
+// palette becomes the texture array's kPaletteLayer.
 //
 // Made and destroyed with its GL context current; it owns every GL object it makes. It
 // draws into whatever framebuffer is bound (the window's, or an offscreen one).

@@ -16,9 +16,9 @@
 #include "engine/renderer.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/ui/button.h"
-#include "game/economy/BedelOdendiScripti.h"
 #include "game/game_components.h"
 #include "render/frame_builder.h"
+#include "tests/render/bought_level.h"
 #include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
@@ -305,23 +305,8 @@ TEST_P(ModelGl, TheFullyBoughtLevelTakesFewDrawCalls) {
   std::string error;
   auto context = OffscreenContext::create(GetParam(), 540, 960, error);
   if (!context) GTEST_SKIP() << "no offscreen GL here: " << error;
-  engine::World world;
-  world.service<engine::Models>().catalog = std::make_shared<ModelLibrary>(kAssets.string());
-  engine::ComponentRegistry registry;
-  engine::registerEngineComponents(registry);
-  game::registerGameComponents(registry);
-  engine::scenefile::SceneFile::read(level.string()).build(world, registry);
-  world.forEachObject([&](const Object& o) {
-    if (const auto* paid = o.getComponent<game::BedelOdendiScripti>())
-      world.store().setInt(paid->_makinePlayerPrefAdi, 1);
-  });
-  world.frame(1.0f / 60.0f);
-  world.forEachObject([&](const Object& o) {
-    if (const auto* b = o.getComponent<engine::Button>();
-        b != nullptr && o.activeInHierarchy() && b->operation == "TapToStartButtonClick")
-      const_cast<engine::Button*>(b)->click();
-  });
-  for (int i = 0; i < 120; ++i) world.frame(1.0f / 60.0f);
+  const std::unique_ptr<engine::World> bought = fixtures::loadLevelAllBought(level.string());
+  engine::World& world = *bought;
   SceneRenderer renderer(&OffscreenContext::getProc, GetParam(), "");
   renderer.draw(world, 540, 960);
   EXPECT_GT(renderer.stats().instances, 40u);
