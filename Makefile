@@ -15,7 +15,7 @@ SOAK_FRAME_DT ?= 0.02
 SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean
+.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format assets check-assets clean
 
 deps:
 	@scripts/install-deps
@@ -51,6 +51,14 @@ format: deps
 
 check-format: deps
 	scripts/check-format
+
+# The models, remade from their Blender scripts (installs Debian's blender if missing); building
+# and running never need it, and check-assets (also a CTest test) says when one is stale.
+assets:
+	scripts/make-assets
+
+check-assets:
+	scripts/check-assets
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -7,9 +7,10 @@
 // Counters: draw calls, instances, shadow casters and quads of one frame.
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
-// opened, and the game started and run for three seconds; without that file (or with
-// SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same scale. Where EGL cannot
-// make a context the GL benchmarks are skipped.
+// opened, and the game started and run for three seconds, its models read from assets/;
+// without that file (or with SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same
+// scale. SF_RENDER_BENCH_SCENE=FILE measures another version of the level instead (the one
+// before a change, say). Where EGL cannot make a context the GL benchmarks are skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +25,15 @@
 #include "engine/core/world.h"
 #include "engine/engine_components.h"
 #include "engine/renderer.h"
-#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/load_world.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
 #include "game/game_components.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
+#include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
 #include "tests/render/bought_level.h"
@@ -193,23 +196,29 @@ void buildFactory(engine::World& w) {
   label(w, &bar, Vec3(40, 0, 0), "12340", 84);
 }
 
+std::filesystem::path levelPath() {
+  if (const char* scene = std::getenv("SF_RENDER_BENCH_SCENE"); scene != nullptr && *scene != '\0')
+    return scene;
+  return std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+}
+
 struct Bench {
-  engine::World world;
+  std::unique_ptr<engine::World> world;
   std::string sceneName;
   std::unique_ptr<render::OffscreenContext> context;
   std::unique_ptr<render::SceneRenderer> renderer;
   std::string error;
 
   Bench() {
-    const std::filesystem::path level =
-        std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+    const std::filesystem::path level = levelPath();
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
-      fixtures::buildLevelAllBought(world, level.string());
+      world = fixtures::loadLevelAllBought(level.string());
       sceneName = "factory.json, all bought";
     } else {
-      buildFactory(world);
-      world.frame(1.0f / 60.0f);
+      world = std::make_unique<engine::World>();
+      buildFactory(*world);
+      world->frame(1.0f / 60.0f);
       sceneName = "built factory, all bought";
     }
     context =
@@ -245,7 +254,7 @@ void BM_GatherFrame(benchmark::State& state) {
   render::FrameBuilder builder(baked ? &baked->face : nullptr);
   render::FrameData frame;
   for (auto _ : state) {
-    builder.build(b.world, kWidth, kHeight, frame);
+    builder.build(*b.world, kWidth, kHeight, frame);
     benchmark::DoNotOptimize(frame.opaque[0].data());
   }
   report(state, frame, nullptr);
@@ -260,7 +269,7 @@ void BM_SubmitFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    b.renderer->draw(b.world, kWidth, kHeight);
+    b.renderer->draw(*b.world, kWidth, kHeight);
     const auto end = std::chrono::steady_clock::now();
     b.context->gl().Finish();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -276,19 +285,19 @@ void BM_FinishedFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    b.renderer->draw(b.world, kWidth, kHeight);
+    b.renderer->draw(*b.world, kWidth, kHeight);
     b.context->gl().Finish();
   }
   report(state, b.renderer->lastFrame(), &b.renderer->stats());
 }
 BENCHMARK(BM_FinishedFrame)->Unit(benchmark::kMillisecond);
 
-// From nothing to the first frame on the screen: the level read and built, its first frame
-// run (the navmesh bake), the renderer made (GL functions, shaders, meshes, the font's atlas)
-// and the frame drawn and finished. The context itself is the platform's and made before.
+// From nothing to the first frame on the screen: the level read and built with its models,
+// its first frame run (the navmesh bake), the renderer made (GL functions, shaders, meshes, the
+// font's atlas) and the frame drawn and finished. The context itself is the platform's and made
+// before.
 void BM_StartupToFirstFrame(benchmark::State& state) {
-  const std::filesystem::path level =
-      std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+  const std::filesystem::path level = levelPath();
   std::string error;
   auto context =
       render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
@@ -299,15 +308,14 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   const std::string font = render::findUiFont();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    engine::World world;
-    engine::ComponentRegistry registry;
-    engine::registerEngineComponents(registry);
-    game::registerGameComponents(registry);
-    engine::scenefile::SceneFile::read(level.string()).build(world, registry);
-    world.frame(1.0f / 60.0f);
+    engine::scenefile::WorldSetup setup;
+    setup.models = std::make_shared<render::ModelLibrary>(render::assetsFolder());
+    const std::unique_ptr<engine::World> world =
+        engine::scenefile::loadWorld(level.string(), game::gameRegistry(), setup);
+    world->frame(1.0f / 60.0f);
     render::SceneRenderer renderer(&render::OffscreenContext::getProc, render::GlDialect::Desktop33,
                                    font);
-    renderer.draw(world, kWidth, kHeight);
+    renderer.draw(*world, kWidth, kHeight);
     context->gl().Finish();
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());

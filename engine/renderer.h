@@ -9,9 +9,10 @@
 // The texture repeats: the game scrolls `textureOffset` to move a conveyor belt.
 //
 // With `model` set the shape is not drawn: the model is, in the object's space scaled by
-// `size`, tinted by `color`. `node` names one node of it (drawn with its children, its own
-// transform left to the object, so a scene object moves that part), and empty draws the whole
-// model as authored, its clips played from the animator flags of the object or its parent.
+// `size`, tinted by `color`. `node` names one node of it, drawn with its children and its own
+// transform left to the object, so a scene object moves that part; a name ending in "*" picks
+// one of the nodes it starts, per object (a customer's look). Empty draws the whole model as
+// authored. A model's clips play from the animator flags of the object or its parent.
 // The scene file names the model; whether it loads and holds the node is the program's
 // ModelCatalog's to say, at load (Renderer::validate), since the engine reads no model file.
 
@@ -22,6 +23,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -48,7 +50,8 @@ class Renderer : public Component {
   /// A model file, relative to the program's assets folder ("models/press.glb"); empty draws
   /// the shape.
   std::string model;
-  /// The model's node to draw; empty draws the whole model.
+  /// The model's node to draw ("Prefix*": one of those nodes, per object); empty draws the
+  /// whole model.
   std::string node;
 
   template <class V>
@@ -83,7 +86,7 @@ class ModelCatalog {
 class Models : public WorldService {
  public:
   explicit Models(World& /*world*/) {}
-  int order() const override { return 0; }
+  int order() const override { return service_order::kModels; }
   std::shared_ptr<ModelCatalog> catalog;
 };
 

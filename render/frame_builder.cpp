@@ -109,6 +109,8 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
   labelRanges_.clear();
   joysticks_.clear();
   defaultFit_ = defaultCanvas_.fit(static_cast<float>(width), static_cast<float>(height));
+  out.opaque.resize(kBatchCount);
+  out.transparent.resize(kBatchCount);
   const engine::Models* catalog = world.findService<engine::Models>();
   models_ = catalog != nullptr ? dynamic_cast<ModelLibrary*>(catalog->catalog.get()) : nullptr;
   out.models = models_;
@@ -125,6 +127,10 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
     cameraRight_ = Vec3(view[0][0], view[1][0], view[2][0]);
     cameraUp_ = Vec3(view[0][1], view[1][1], view[2][1]);
     cameraForward_ = Vec3(view[0][2], view[1][2], view[2][2]);
+    // The view's six planes (each row combination of the matrix), facing inward.
+    const Mat4 t = glm::transpose(out.viewProjection);
+    frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vec4& plane : frustum_) plane /= glm::length(Vec3(plane));
     inverseViewProjection_ = glm::inverse(out.viewProjection);
     pixelsPerUnitAtOne_ = 0.5f * static_cast<float>(height) /
                           std::tan(glm::radians(std::max(camera->fieldOfView, 1.0f)) * 0.5f);
@@ -293,12 +299,13 @@ void FrameBuilder::addModel(const engine::Object& o, const engine::Renderer& r,
   const Model* model = models_->find(r.model);
   if (model == nullptr) return;
   const Mat4 base = glm::scale(world, r.size);
+  posed_ = nullptr;
+  if (!model->clips.empty()) poseModel(o, *model, animator, Vec3(world[3]));
   if (!r.node.empty()) {
-    const int node = model->findNode(r.node);
+    const int node = model->pickNode(r.node, o.serial());
     if (node >= 0) addNode(*model, node, base, r, true);
     return;
   }
-  poseModel(o, *model, animator, Vec3(world[3]));
   for (const int root : model->roots) addNode(*model, root, base, r, false);
 }
 
@@ -307,30 +314,49 @@ void FrameBuilder::addNode(const Model& model, int index, const Mat4& parent,
   const ModelNode& node = model.nodes[static_cast<std::size_t>(index)];
   Mat4 m = parent;
   if (!placedByObject) {
-    const bool posed = pose_.size() == model.nodes.size();
+    const bool posed = posed_ == &model;
     const NodePose p = posed ? pose_[static_cast<std::size_t>(index)]
                              : NodePose{node.translation, node.rotation, node.scale};
     m = glm::scale(glm::translate(parent, p.translation) * glm::mat4_cast(p.rotation), p.scale);
   }
-  if (node.mesh >= 0) {
-    const float layer = r.texture.empty() ? static_cast<float>(kPaletteLayer)
-                                          : static_cast<float>(textureLayer(r.texture));
-    const MeshBounds& b = models_->bounds()[static_cast<std::size_t>(node.mesh)];
-    const Mat4 box = glm::scale(glm::translate(m, 0.5f * (b.min + b.max)), b.max - b.min);
-    const int batch = modelMeshIndex(node.mesh);
-    addInstance(batch, m, r, layer, 1.0f, padPull(box));
-    // Whatever reaches below the ground (the floor itself) casts nothing on it.
-    const float bottom =
-        box[3].y - 0.5f * (std::abs(box[0].y) + std::abs(box[1].y) + std::abs(box[2].y));
-    if (r.castShadow && bottom - groundHeight >= -0.05f) {
-      const std::vector<ShapeInstance>& drawn =
-          (r.color.w < 0.999f ? out_->transparent
-           : outlinedNow_     ? out_->outlined
-                              : out_->opaque)[static_cast<std::size_t>(batch)];
-      out_->meshCasters[static_cast<std::size_t>(batch)].push_back(drawn.back());
-    }
-  }
+  if (node.mesh >= 0) addMesh(node.mesh, m, r);
   for (const int child : node.children) addNode(model, child, m, r, false);
+}
+
+void FrameBuilder::addMesh(int mesh, const Mat4& m, const engine::Renderer& r) {
+  const MeshBounds& b = models_->bounds()[static_cast<std::size_t>(mesh)];
+  const MeshSpan span = models_->spans()[static_cast<std::size_t>(mesh)];
+  const int batch = modelBatch(span.count);
+  // Out of sight it is left out, but a caster near the view still throws its shadow into it.
+  if (batch < 0 || !visible(b, m, kCasterMargin)) return;
+  const bool seen = visible(b, m, kCullMargin);
+  const Mat4 box = glm::scale(glm::translate(m, 0.5f * (b.min + b.max)), b.max - b.min);
+  const float layer = r.texture.empty() ? static_cast<float>(kPaletteLayer)
+                                        : static_cast<float>(textureLayer(r.texture));
+  addInstance(batch, m, r, layer, 1.0f, padPull(box));
+  std::vector<ShapeInstance>& drawn =
+      (r.color.w < 0.999f ? out_->transparent
+       : outlinedNow_     ? out_->outlined
+                          : out_->opaque)[static_cast<std::size_t>(batch)];
+  drawn.back().params.w = static_cast<float>(span.first);
+  // Whatever reaches below the ground (the floor itself) casts nothing on it.
+  const float bottom =
+      box[3].y - 0.5f * (std::abs(box[0].y) + std::abs(box[1].y) + std::abs(box[2].y));
+  if (r.castShadow && bottom - groundHeight >= -0.05f)
+    out_->meshCasters[static_cast<std::size_t>(batch)].push_back(drawn.back());
+  if (!seen) drawn.pop_back();
+}
+
+bool FrameBuilder::visible(const MeshBounds& bounds, const Mat4& model, float margin) const {
+  // A sphere around the mesh, with a margin for what its shadow and outline reach.
+  const Vec3 centre(model * Vec4(0.5f * (bounds.min + bounds.max), 1.0f));
+  const float scale = std::max(
+      {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  const float radius = 0.5f * glm::length(bounds.max - bounds.min) * scale + margin;
+  for (const Vec4& plane : frustum_) {
+    if (glm::dot(Vec3(plane), centre) + plane.w < -radius) return false;
+  }
+  return true;
 }
 
 namespace {
@@ -359,7 +385,7 @@ void FrameBuilder::poseModel(const engine::Object& o, const Model& model,
   pose_.resize(model.nodes.size());
   for (std::size_t i = 0; i < model.nodes.size(); ++i)
     pose_[i] = {model.nodes[i].translation, model.nodes[i].rotation, model.nodes[i].scale};
-  if (model.clips.empty()) return;
+  posed_ = &model;
 
   ClipState& state = clips_[o.serial()];
   const bool fresh = state.seen == 0.0 || time_ - state.seen > 0.5;
@@ -448,7 +474,7 @@ float FrameBuilder::itemHeight(const engine::Object& item) {
     float half = 0.5f * r->size.y;
     if (!r->model.empty() && models_ != nullptr) {
       const Model* m = models_->find(r->model);
-      const int n = m != nullptr && !r->node.empty() ? m->findNode(r->node) : -1;
+      const int n = m != nullptr && !r->node.empty() ? m->pickNode(r->node, look->serial()) : -1;
       const int mesh = n >= 0 ? m->nodes[static_cast<std::size_t>(n)].mesh : -1;
       if (mesh >= 0) half = models_->bounds()[static_cast<std::size_t>(mesh)].max.y * r->size.y;
     }

@@ -21,7 +21,8 @@
 //
 // A Renderer that names a model draws the model's meshes from the world's model library
 // (engine::Models, whose catalog is a ModelLibrary): one node and its children placed by the
-// object, or the whole model posed by its clips. A whole model plays "idle", "walk", "run",
+// object (a name ending in "*" picks one of the nodes it starts, by object), or the whole
+// model; either is posed by the model's clips. A model with clips plays "idle", "walk", "run",
 // "carry_idle", "carry_walk", "carry_run" or "pick" as the animator flags of its object or its
 // parent say, blending from the last choice over kClipBlend seconds; a character with no
 // animator walks when it moves and carries when its bag holds something. A bag is an object
@@ -54,6 +55,11 @@ class FrameBuilder {
  public:
   /// Seconds over which a character's clip blends into the next.
   static constexpr float kClipBlend = 0.2f;
+  /// Models' meshes whose bounding sphere lies this far (scene units) outside the view are
+  /// not drawn; shapes always are.
+  static constexpr float kCullMargin = 2.0f;
+  /// Out of sight but this near, a model's mesh still casts into the sun's shadow map.
+  static constexpr float kCasterMargin = 12.0f;
 
   /// The factory floor's height: the sun's shadow map covers the floor the camera sees there,
   /// and whatever reaches below it (the floor itself) casts no shadow.
@@ -109,6 +115,8 @@ class FrameBuilder {
                  const engine::Vec3& position);
   void visitBag(const engine::Object& bag, const engine::Mat4& world, const Context& context);
   float itemHeight(const engine::Object& item);
+  void addMesh(int mesh, const engine::Mat4& model, const engine::Renderer& r);
+  bool visible(const MeshBounds& bounds, const engine::Mat4& model, float margin) const;
   void addParticles(const engine::Object& o, const engine::Effect& e, const engine::Mat4& world);
   void addScreenElement(const Components& c, const Context& context);
   void addWorldElement(const Components& c, const engine::Mat4& world,
@@ -166,6 +174,9 @@ class FrameBuilder {
     float speed = 0.0f;
   };
   ModelLibrary* models_ = nullptr;
+  std::array<engine::Vec4, 6> frustum_{};
+  // The model whose nodes pose_ holds, for the renderer being added.
+  const Model* posed_ = nullptr;
   std::unordered_map<std::uint64_t, ClipState> clips_;
   std::vector<NodePose> pose_;
   std::vector<NodePose> blendFrom_;

@@ -19,22 +19,42 @@ inline constexpr int kShadowMapTexels = 1024;
 
 inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>(s); }
 
-/// The batch of a model library's mesh `mesh`: the shapes come first.
-inline constexpr int modelMeshIndex(int mesh) { return kShapeCount + mesh; }
+/// Models' meshes are drawn by size class rather than one batch each: every mesh whose
+/// triangle list has at most modelBucketVertices(b) vertices goes to batch kShapeCount + b,
+/// and its instances read their own vertices from the library's packed array, where each
+/// mesh is padded with empty triangles to its class's size. So a frame's draw calls do not
+/// grow with the number of different models it shows.
+inline constexpr int kModelBuckets = 16;
+inline constexpr int kBatchCount = kShapeCount + kModelBuckets;
+/// Each class is half as big again as the one before (whole triangles), so padding stays
+/// under half of what an instance draws.
+inline constexpr int modelBucketVertices(int bucket) {
+  int triangles = 16;
+  for (int b = 0; b < bucket; ++b) triangles += (triangles + 1) / 2;
+  return 3 * triangles;
+}
+/// The batch for a mesh of `vertices` triangle-list vertices; -1 beyond the largest class.
+inline constexpr int modelBatch(int vertices) {
+  for (int b = 0; b < kModelBuckets; ++b) {
+    if (vertices <= modelBucketVertices(b)) return kShapeCount + b;
+  }
+  return -1;
+}
 
-/// One drawn copy of a shape, laid out as the vertex shader reads it (160 bytes).
+/// One drawn copy of a shape, laid out as the vertex shader reads it.
 struct ShapeInstance {
   engine::Mat4 model{1.0f};      // unit shape to world: the object's transform times its size
   engine::Vec4 normalMatrix[3];  // columns of the inverse transpose of model's 3x3 (xyz)
   engine::Vec4 color{1.0f};
   engine::Vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};  // scale.xy, offset.xy
   /// x: capsule width / height, y: texture layer, z: how far the surface is drawn toward
-  /// the eye (world units; flat pads lying on another surface win its depth test).
+  /// the eye (world units; flat pads lying on another surface win its depth test), w: a
+  /// model mesh's first packed vertex.
   engine::Vec4 params{1.0f, -1.0f, 0.0f, 0.0f};
 };
 static_assert(sizeof(ShapeInstance) == 160);
 
-/// One object in the sun's shadow map (80 bytes): all casting shapes go in one draw call.
+/// One object in the sun's shadow map: all casting shapes go in one draw call.
 struct ShadowCaster {
   engine::Mat4 model{1.0f};
   engine::Vec4 params{1.0f, 0.0f, 0.0f, 0.0f};  // capsule width / height, shape index
@@ -77,22 +97,22 @@ struct FrameData {
   /// False when the world has no camera: only the screen's UI is drawn.
   bool hasCamera = false;
   engine::Mat4 viewProjection{1.0f};
-  /// Instances by mesh: shapeIndex() for the shapes, modelMeshIndex() for models' meshes.
+  /// Instances by batch: shapeIndex() for the shapes, modelBatch() for models' meshes.
   std::vector<std::vector<ShapeInstance>> opaque =
-      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+      std::vector<std::vector<ShapeInstance>>(kBatchCount);
   /// Colours with alpha below 1, each mesh's sorted far to near.
   std::vector<std::vector<ShapeInstance>> transparent =
-      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+      std::vector<std::vector<ShapeInstance>>(kBatchCount);
   /// The followed character (the object tagged "Player" and everything under it), by mesh:
   /// drawn after the rest of the opaque scene, and as a flat silhouette where it is hidden.
   std::vector<std::vector<ShapeInstance>> outlined =
-      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+      std::vector<std::vector<ShapeInstance>>(kBatchCount);
   /// The shapes in the sun's shadow map (all in one draw call).
   std::vector<ShadowCaster> casters;
   /// The models' meshes in the sun's shadow map, by mesh as `opaque` (the shapes' lists stay
   /// empty).
   std::vector<std::vector<ShapeInstance>> meshCasters =
-      std::vector<std::vector<ShapeInstance>>(kShapeCount);
+      std::vector<std::vector<ShapeInstance>>(kBatchCount);
   SunView sun;
   engine::Vec3 eye{0.0f};
   /// Labels and panels in the scene, far to near, four vertices a quad.

@@ -57,11 +57,18 @@ GlRenderer::GlRenderer(const GlApi& gl, GlDialect dialect, const FontAtlas* atla
   gl_.Uniform3fv(gl_.GetUniformLocation(scene, "uSun"), 1, glm::value_ptr(lighting_.sun));
   gl_.UseProgram(silhouette_.program.id);
   gl_.Uniform4fv(silhouette_.tint, 1, glm::value_ptr(kSilhouetteTint));
+  for (const GLuint id :
+       {scene_.program.id, silhouette_.program.id, ids_.program.id, meshCaster_.id}) {
+    gl_.UseProgram(id);
+    gl_.Uniform1i(gl_.GetUniformLocation(id, "uVertices"), 3);
+  }
+  meshCasterPulled_ = gl_.GetUniformLocation(meshCaster_.id, "uPulled");
   gl_.UseProgram(quad_.id);
   gl_.Uniform1i(gl_.GetUniformLocation(quad_.id, "uFont"), 1);
   gl_.UseProgram(0);
 
   makeShapes();
+  makeModelBatches();
   makeShadowMap();
   reserveQuadIndices(1024);
   makeQuadStream(worldQuads_);
@@ -84,8 +91,9 @@ GlRenderer::~GlRenderer() {
   gl_.DeleteBuffers(3, buffers);
   gl_.DeleteVertexArrays(1, &casterArray_);
   gl_.DeleteFramebuffers(1, &shadowFramebuffer_);
-  const GLuint textures[] = {patternTexture_, fontTexture_, shadowMap_};
-  gl_.DeleteTextures(3, textures);
+  const GLuint textures[] = {patternTexture_, fontTexture_, shadowMap_, vertexTexture_};
+  gl_.DeleteTextures(4, textures);
+  gl_.DeleteBuffers(1, &countingIndices_);
   for (const Program* p :
        {&scene_.program, &silhouette_.program, &ids_.program, &caster_, &meshCaster_, &quad_}) {
     gl_.DeleteProgram(p->id);
@@ -147,6 +155,7 @@ GlRenderer::SceneProgram GlRenderer::linkScene(std::string_view fragment) {
   p.idCount = gl_.GetUniformLocation(id, "uIdCount");
   p.shadowTexel = gl_.GetUniformLocation(id, "uShadowTexel");
   p.tint = gl_.GetUniformLocation(id, "uTint");
+  p.pulled = gl_.GetUniformLocation(id, "uPulled");
   return p;
 }
 
@@ -154,9 +163,55 @@ void GlRenderer::makeShapes() {
   for (int i = 0; i < kShapeCount; ++i) addMesh(buildShapeMesh(kShapes[i]));
 }
 
+void GlRenderer::makeModelBatches() {
+  // The vertex shader reads each vertex by its number, so the indices only count.
+  std::vector<std::uint16_t> counting(
+      static_cast<std::size_t>(modelBucketVertices(kModelBuckets - 1)));
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint16_t>(i);
+  gl_.GenBuffers(1, &countingIndices_);
+  gl_.BindVertexArray(0);
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, countingIndices_);
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(counting.size() * sizeof(std::uint16_t)), counting.data(),
+                 GL_STATIC_DRAW);
+  for (int b = 0; b < kModelBuckets; ++b) {
+    ShapeBatch& s = shapes_.emplace_back();
+    s.indexCount = modelBucketVertices(b);
+    gl_.GenBuffers(static_cast<GLsizei>(s.instances.size()), s.instances.data());
+    gl_.GenVertexArrays(static_cast<GLsizei>(s.arrays.size()), s.arrays.data());
+    for (std::size_t pass = 0; pass < s.arrays.size(); ++pass) {
+      gl_.BindVertexArray(s.arrays[pass]);
+      gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, countingIndices_);
+      gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
+      constexpr GLsizei istride = sizeof(ShapeInstance);
+      for (GLuint k = 0; k < 10; ++k) {
+        gl_.EnableVertexAttribArray(3 + k);
+        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                                offset(k * sizeof(engine::Vec4)));
+        gl_.VertexAttribDivisor(3 + k, 1);
+      }
+    }
+  }
+  gl_.BindVertexArray(0);
+  gl_.GenTextures(1, &vertexTexture_);
+}
+
 void GlRenderer::syncModels(const ModelLibrary& models) {
-  for (; modelMeshes_ < models.meshes().size(); ++modelMeshes_)
-    addMesh(models.meshes()[modelMeshes_]);
+  if (models.packed().size() != packedFloats_) {
+    // Two RGBA32F texels a vertex, in rows of kWidth texels.
+    constexpr int kWidth = 2048;
+    packedFloats_ = models.packed().size();
+    const std::size_t texels = packedFloats_ / 4;
+    const int rows = static_cast<int>((texels + kWidth - 1) / kWidth);
+    std::vector<float> pixels(static_cast<std::size_t>(rows) * kWidth * 4, 0.0f);
+    std::copy(models.packed().begin(), models.packed().end(), pixels.begin());
+    gl_.ActiveTexture(GL_TEXTURE3);
+    gl_.BindTexture(GL_TEXTURE_2D, vertexTexture_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kWidth, rows, 0, GL_RGBA, GL_FLOAT, pixels.data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.ActiveTexture(GL_TEXTURE0);
+  }
   if (paletteLoaded_ || models.palette().empty()) return;
   // Each palette cell becomes a block of texels, so that filtering and the first mipmaps
   // sample only the cell's own colour at its centre.
@@ -352,6 +407,8 @@ void GlRenderer::useScene(const SceneProgram& p, const FrameData& frame, float p
   gl_.Uniform1f(p.shadowTexel, 1.0f / static_cast<float>(kShadowMapTexels));
   gl_.Uniform1i(p.idBase, 0);
   gl_.Uniform1i(p.idCount, 0);
+  gl_.Uniform1i(p.pulled, 0);
+  pulledUniform_ = p.pulled;
 }
 
 void GlRenderer::drawShapes(const std::vector<std::vector<ShapeInstance>>& batches, int pass) {
@@ -366,6 +423,7 @@ void GlRenderer::drawShapes(const std::vector<std::vector<ShapeInstance>>& batch
 void GlRenderer::drawShape(const std::vector<ShapeInstance>& instances, std::size_t mesh,
                            int pass) {
   ShapeBatch& s = shapes_[mesh];
+  gl_.Uniform1i(pulledUniform_, mesh >= static_cast<std::size_t>(kShapeCount) ? 1 : 0);
   if (s.doubleSided) {
     gl_.Disable(GL_CULL_FACE);
   } else {
@@ -402,6 +460,7 @@ void GlRenderer::drawShadowMap(const FrameData& frame) {
       gl_.UseProgram(meshCaster_.id);
       gl_.UniformMatrix4fv(meshCaster_.viewProjection, 1, GL_FALSE,
                            glm::value_ptr(frame.sun.viewProjection));
+      pulledUniform_ = meshCasterPulled_;
       meshProgram = true;
     }
     drawShape(frame.meshCasters[i], i, kCasterPass);
@@ -462,6 +521,9 @@ void GlRenderer::drawQuads(QuadStream& stream, const std::vector<QuadVertex>& ve
 void GlRenderer::draw(const FrameData& frame) {
   stats_ = FrameStats{};
   if (frame.models != nullptr) syncModels(*frame.models);
+  gl_.ActiveTexture(GL_TEXTURE3);
+  gl_.BindTexture(GL_TEXTURE_2D, vertexTexture_);
+  gl_.ActiveTexture(GL_TEXTURE0);
   if (frame.hasCamera) drawShadowMap(frame);
   gl_.Viewport(0, 0, frame.width, frame.height);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -532,6 +594,10 @@ void GlRenderer::draw(const FrameData& frame) {
 
 void GlRenderer::drawIds(const FrameData& frame, bool backward) {
   stats_ = FrameStats{};
+  if (frame.models != nullptr) syncModels(*frame.models);
+  gl_.ActiveTexture(GL_TEXTURE3);
+  gl_.BindTexture(GL_TEXTURE_2D, vertexTexture_);
+  gl_.ActiveTexture(GL_TEXTURE0);
   gl_.Viewport(0, 0, frame.width, frame.height);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl_.DepthMask(GL_TRUE);

@@ -1,12 +1,12 @@
 #pragma once
 // Draws a FrameData with OpenGL: first the sun's shadow map (every shape that casts in one
-// instanced call, each model mesh that casts in one more), then opaque shapes and model meshes
-// instanced per mesh and lit through that map, the followed character as a flat silhouette
-// wherever the scene hides it and then itself, the transparent ones far to near, the labels in
-// the scene, and the screen's UI on top. A frame takes about two draw calls per mesh it shows
-// (opaque or transparent, and its shadow) and four more, however many objects it shows.
-// Models' meshes are uploaded the first time a frame names their library, and the palette
-// becomes the texture array's kPaletteLayer.
+// instanced call, the models' meshes in one more per size class), then opaque shapes and model
+// meshes instanced per shape and per size class and lit through that map, the followed
+// character as a flat silhouette wherever the scene hides it and then itself, the transparent
+// ones far to near, the labels in the scene, and the screen's UI on top. A frame's draw calls
+// are bounded by the batches, however many objects and different models it shows. Models'
+// meshes are packed into a float texture the first time a frame names their library, and the
+// palette becomes the texture array's kPaletteLayer.
 //
 // Made and destroyed with its GL context current; it owns every GL object it makes. It
 // draws into whatever framebuffer is bound (the window's, or an offscreen one).
@@ -71,6 +71,7 @@ class GlRenderer {
     GLint idCount = -1;
     GLint shadowTexel = -1;
     GLint tint = -1;
+    GLint pulled = -1;
   };
   struct ShapeBatch {
     GLuint vertices = 0;
@@ -90,6 +91,7 @@ class GlRenderer {
   SceneProgram linkScene(std::string_view fragment);
   void makeShapes();
   void addMesh(const MeshData& mesh);
+  void makeModelBatches();
   void syncModels(const ModelLibrary& models);
   void makeShadowMap();
   void makeQuadStream(QuadStream& stream);
@@ -115,12 +117,19 @@ class GlRenderer {
   // The shapes, then every model mesh uploaded so far, in the library's order; each with one
   // instance buffer and array per pass: opaque, transparent, the character, the shadow map.
   std::vector<ShapeBatch> shapes_;
-  std::size_t modelMeshes_ = 0;
   bool paletteLoaded_ = false;
   // The shapes' casters, placed in the world on the CPU each frame (buffers reused).
   std::array<CasterShape, kShapeCount> casterShapes_;
   std::vector<engine::Vec3> casterCorners_;
   std::vector<std::uint32_t> casterTriangles_;
+  // Models: every mesh's packed triangles as a float texture, which the size classes' batches
+  // (after the shapes in shapes_) read through the scene programs' uPulled path.
+  GLuint vertexTexture_ = 0;
+  GLuint countingIndices_ = 0;
+  std::size_t packedFloats_ = 0;
+  GLint meshCasterPulled_ = -1;
+  // The bound program's uPulled.
+  GLint pulledUniform_ = -1;
   GLuint casterVertices_ = 0;
   GLuint casterIndices_ = 0;
   GLuint casterArray_ = 0;

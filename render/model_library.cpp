@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "render/frame_data.h"
+
 // tinygltf decodes the embedded palette with stb_image, from Debian's stb package, whose one
 // implementation in the program is this; it writes no images.
 #define TINYGLTF_IMPLEMENTATION
@@ -138,6 +140,22 @@ int Model::findNode(std::string_view name) const {
   return -1;
 }
 
+int Model::pickNode(std::string_view pattern, std::uint64_t key) const {
+  if (pattern.empty() || pattern.back() != '*') return findNode(pattern);
+  const std::string_view prefix = pattern.substr(0, pattern.size() - 1);
+  int count = 0;
+  for (const ModelNode& n : nodes) count += n.name.starts_with(prefix) ? 1 : 0;
+  if (count == 0) return -1;
+  // A fixed mix of the key, so that consecutive serials do not walk the looks in order.
+  std::uint64_t x = key * 0x9E3779B97F4A7C15ull;
+  x ^= x >> 29;
+  int pick = static_cast<int>(x % static_cast<std::uint64_t>(count));
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].name.starts_with(prefix) && pick-- == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 int Model::findClip(std::string_view name) const {
   for (std::size_t i = 0; i < clips.size(); ++i) {
     if (clips[i].name == name) return static_cast<int>(i);
@@ -155,7 +173,7 @@ ModelLibrary::ModelLibrary(std::string root) : root_(std::move(root)) {}
 std::string ModelLibrary::check(std::string_view model, std::string_view node) {
   const Entry& e = entry(model);
   if (!e.fault.empty()) return e.fault;
-  if (!node.empty() && e.model->findNode(node) < 0)
+  if (!node.empty() && e.model->pickNode(node, 0) < 0)
     return "model \"" + std::string(model) + "\" has no node \"" + std::string(node) + "\"";
   return {};
 }
@@ -340,6 +358,23 @@ std::string ModelLibrary::load(const std::string& name, Model& out) {
   }
 
   for (std::size_t mi = 0; mi < meshes.size(); ++mi) {
+    const MeshData& mesh = meshes[mi];
+    spans_.push_back({static_cast<int>(packed_.size() / kPackedVertexFloats),
+                      static_cast<int>(mesh.indices.size())});
+    for (const std::uint16_t i : mesh.indices) {
+      const MeshVertex& v = mesh.vertices[i];
+      packed_.insert(packed_.end(), {v.position[0], v.position[1], v.position[2], v.uv[0],
+                                     v.normal[0], v.normal[1], v.normal[2], v.uv[1]});
+    }
+    // Up to its size class with empty triangles (every corner at the origin draws nothing).
+    const int batch = modelBatch(static_cast<int>(mesh.indices.size()));
+    if (batch >= 0) {
+      const int room = modelBucketVertices(batch - kShapeCount);
+      packed_.resize(
+          packed_.size() + static_cast<std::size_t>(room - static_cast<int>(mesh.indices.size())) *
+                               kPackedVertexFloats,
+          0.0f);
+    }
     meshes_.push_back(std::move(meshes[mi]));
     bounds_.push_back(bounds[mi]);
   }

@@ -60,6 +60,10 @@ struct Model {
 
   /// The node named `name`, or -1.
   int findNode(std::string_view name) const;
+  /// The node a renderer's `node` names for an object: the node of that name, or, for a name
+  /// ending in "*", one of the nodes whose names start with the rest, chosen by `key` (so each
+  /// customer keeps one look of several); -1 when none matches.
+  int pickNode(std::string_view pattern, std::uint64_t key) const;
   /// The clip named `name`, or -1.
   int findClip(std::string_view name) const;
 };
@@ -69,6 +73,15 @@ struct MeshBounds {
   engine::Vec3 min{0.0f};
   engine::Vec3 max{0.0f};
 };
+
+/// Where a mesh's triangle list lies in the packed vertices: `count` vertices from `first`.
+struct MeshSpan {
+  int first = 0;
+  int count = 0;
+};
+
+/// Floats per packed vertex: position xyz and u, then normal xyz and v.
+inline constexpr int kPackedVertexFloats = 8;
 
 /// The program's assets folder: $SF_ASSETS when set, else the source tree's assets/.
 std::string assetsFolder();
@@ -88,6 +101,10 @@ class ModelLibrary : public engine::ModelCatalog {
   /// end and never changes what is there.
   const std::vector<MeshData>& meshes() const { return meshes_; }
   const std::vector<MeshBounds>& bounds() const { return bounds_; }
+  const std::vector<MeshSpan>& spans() const { return spans_; }
+  /// Every mesh's triangles as a plain list of vertices, kPackedVertexFloats each, in mesh
+  /// order: what the renderer's vertex texture holds.
+  const std::vector<float>& packed() const { return packed_; }
   /// The palette's RGBA8 pixels, rows from v = 0; empty until a model with one loads.
   const std::vector<std::uint8_t>& palette() const { return palette_; }
   int paletteWidth() const { return paletteWidth_; }
@@ -109,6 +126,8 @@ class ModelLibrary : public engine::ModelCatalog {
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
   std::vector<MeshData> meshes_;
   std::vector<MeshBounds> bounds_;
+  std::vector<MeshSpan> spans_;
+  std::vector<float> packed_;
   std::vector<std::uint8_t> palette_;
   int paletteWidth_ = 0;
   int paletteHeight_ = 0;

@@ -12,8 +12,14 @@ layout(location = 8) in vec4 iNormal1;
 layout(location = 9) in vec4 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iUvTransform;
-layout(location = 12) in vec4 iParams;  // x: capsule width / height, y: texture layer, z: pull
+// x: capsule width / height, y: texture layer, z: pull, w: a model mesh's first packed vertex
+layout(location = 12) in vec4 iParams;
 uniform mat4 uViewProjection;
+// Models' meshes: each instance reads its own triangles from the packed vertex texture, two
+// texels a vertex from its first (the size class's padding is empty triangles), and not from
+// the vertex arrays.
+uniform bool uPulled;
+uniform highp sampler2D uVertices;
 uniform mat4 uSunMatrix;     // world to shadow-map texture coordinates and depth
 uniform vec3 uEye;
 uniform float uPull;         // drawn this much nearer the eye on top of the instance's own
@@ -26,17 +32,29 @@ out vec3 vUv;
 out vec3 vSun;
 flat out int vId;
 void main() {
-  vec3 p = aPosition.xyz;
-  vec3 n = aNormal;
-  if (aPosition.w != 0.0) {
+  vec4 position = aPosition;
+  vec3 normal = aNormal;
+  vec2 uv = aUv;
+  if (uPulled) {
+    int texel = 2 * (int(iParams.w) + gl_VertexID);
+    int width = textureSize(uVertices, 0).x;
+    vec4 a = texelFetch(uVertices, ivec2(texel % width, texel / width), 0);
+    vec4 b = texelFetch(uVertices, ivec2((texel + 1) % width, (texel + 1) / width), 0);
+    position = vec4(a.xyz, 0.0);
+    normal = b.xyz;
+    uv = vec2(a.w, b.w);
+  }
+  vec3 p = position.xyz;
+  vec3 n = normal;
+  if (position.w != 0.0) {
     // Squash each half to a round end and push the halves apart to the full height.
     float ratio = max(iParams.x, 0.001);
-    p.y = p.y * ratio + aPosition.w * (0.5 - 0.5 * ratio);
+    p.y = p.y * ratio + position.w * (0.5 - 0.5 * ratio);
     n.y /= ratio;
   }
   vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * n;
   vColor = iColor;
-  vUv = vec3(aUv * iUvTransform.xy + iUvTransform.zw, iParams.y);
+  vUv = vec3(uv * iUvTransform.xy + iUvTransform.zw, iParams.y);
   vec3 world = (iModel * vec4(p, 1.0)).xyz;
   float nl = length(vNormal);
   vec3 unitNormal = nl > 0.0 ? vNormal / nl : vec3(0.0);
@@ -112,8 +130,19 @@ void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }
 const std::string_view kMeshCasterVertex = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 3) in mat4 iModel;
+layout(location = 12) in vec4 iParams;  // w: the first packed vertex, as in kSceneVertex
 uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * (iModel * vec4(aPosition.xyz, 1.0)); }
+uniform bool uPulled;
+uniform highp sampler2D uVertices;
+void main() {
+  vec3 p = aPosition.xyz;
+  if (uPulled) {
+    int texel = 2 * (int(iParams.w) + gl_VertexID);
+    int width = textureSize(uVertices, 0).x;
+    p = texelFetch(uVertices, ivec2(texel % width, texel / width), 0).xyz;
+  }
+  gl_Position = uViewProjection * (iModel * vec4(p, 1.0));
+}
 )";
 
 const std::string_view kCasterFragment = R"(

@@ -30,11 +30,7 @@ const std::string kLevel =
     (std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json").string();
 
 engine::World& boughtLevel() {
-  static engine::World* world = [] {
-    auto* w = new engine::World;
-    fixtures::buildLevelAllBought(*w, kLevel);
-    return w;
-  }();
+  static engine::World* world = fixtures::loadLevelAllBought(kLevel).release();
   return *world;
 }
 
