@@ -16,7 +16,7 @@ SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
 
 .PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean \
-        assets assets-sounds
+        assets assets-models assets-sounds check-assets
 
 deps:
 	@scripts/install-deps
@@ -53,12 +53,20 @@ format: deps
 check-format: deps
 	scripts/check-format
 
-# The committed assets, made again from their scripts (the authoring tools are needed only here).
-assets: assets-sounds
+# The committed assets, made again from their scripts (the authoring tools are needed only
+# here: Blender for the models, sox and oggenc for the sounds); building and running never need
+# them, and check-assets (also a CTest test) says when one is stale.
+assets: assets-models assets-sounds
+
+assets-models:
+	scripts/make-assets
 
 assets-sounds:
 	@scripts/install-deps --assets-sounds
 	assets/sounds/make.sh
+
+check-assets:
+	scripts/check-assets
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

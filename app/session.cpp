@@ -9,6 +9,7 @@
 #include "engine/scenefile/load_world.h"
 #include "engine/scenefile/scene_file.h"
 #include "game/game_components.h"
+#include "render/model_library.h"
 
 namespace app {
 
@@ -85,8 +86,11 @@ Session::Session(const Options& options) {
   }
 
   try {
-    world_ = engine::scenefile::buildWorld(scene, game::gameRegistry(),
-                                           {store_.get(), &log_, nullptr, options.seed});
+    // The scene's models are read as it loads, so a missing or broken one stops the load.
+    world_ = engine::scenefile::buildWorld(
+        scene, game::gameRegistry(),
+        {store_.get(), &log_, nullptr, options.seed,
+         std::make_shared<render::ModelLibrary>(render::assetsFolder())});
   } catch (const engine::scenefile::SceneError& e) {
     throw SceneLoadError(e.what());
   }

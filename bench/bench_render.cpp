@@ -3,12 +3,14 @@
 //   BM_GatherFrame    walking the world into instance batches, shadows and UI quads (no GL)
 //   BM_SubmitFrame    the renderer's CPU time: gather plus the GL calls, until they return
 //   BM_FinishedFrame  the same with glFinish, so Mesa's rasteriser has drawn the frame
-// Counters: draw calls, instances, shadows and quads of one frame.
+//   BM_StartupToFirstFrame  the level loaded, the renderer made and the first frame drawn
+// Counters: draw calls, instances, shadow casters and quads of one frame.
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
-// opened, and the game started and run for three seconds; without that file (or with
-// SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same scale. Where EGL cannot
-// make a context the GL benchmarks are skipped.
+// opened, and the game started and run for three seconds, its models read from assets/;
+// without that file (or with SF_RENDER_BENCH_BUILT=1) it is a factory built here at the same
+// scale. SF_RENDER_BENCH_SCENE=FILE measures another version of the level instead (the one
+// before a change, say). Where EGL cannot make a context the GL benchmarks are skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +30,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/text.h"
-#include "game/core/keys.h"
-#include "game/economy/BedelOdendiScripti.h"
-#include "game/economy/ReyonKontrol.h"
 #include "game/game_components.h"
-#include "game/shop/ReyonAcmaKontrol.h"
 #include "render/font.h"
 #include "render/frame_builder.h"
+#include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
+#include "tests/render/bought_level.h"
 
 namespace {
 
@@ -196,25 +196,10 @@ void buildFactory(engine::World& w) {
   label(w, &bar, Vec3(40, 0, 0), "12340", 84);
 }
 
-// The level as a player has it at the end: every purchase made, every shelf open, playing.
-std::unique_ptr<engine::World> loadLevelAllBought(const std::string& path) {
-  std::unique_ptr<engine::World> built = engine::scenefile::loadWorld(path, game::gameRegistry());
-  engine::World& w = *built;
-  engine::Store& store = w.store();
-  for (const auto& paid : w.each<game::BedelOdendiScripti>())
-    store.setInt(game::keys::bought(paid._makinePlayerPrefAdi), 1);
-  for (const auto& shelf : w.each<game::ReyonKontrol>())
-    store.setInt(game::keys::shelfOpened(shelf._reyonAdi), 1);
-  for (const auto& shop : w.each<game::ReyonAcmaKontrol>()) {
-    const int extra = static_cast<int>(shop.Reyonlar.size()) - 3;
-    if (extra > 0) store.setInt(game::keys::kAcilanSayisi, extra - extra % 3);
-  }
-  w.frame(1.0f / 60.0f);
-  for (engine::Button& b : w.each<engine::Button>()) {
-    if (b.object().activeInHierarchy() && b.operation == "TapToStartButtonClick") b.click();
-  }
-  for (int i = 0; i < 180; ++i) w.frame(1.0f / 60.0f);
-  return built;
+std::filesystem::path levelPath() {
+  if (const char* scene = std::getenv("SF_RENDER_BENCH_SCENE"); scene != nullptr && *scene != '\0')
+    return scene;
+  return std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
 }
 
 struct Bench {
@@ -225,11 +210,10 @@ struct Bench {
   std::string error;
 
   Bench() {
-    const std::filesystem::path level =
-        std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
+    const std::filesystem::path level = levelPath();
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
-      world = loadLevelAllBought(level.string());
+      world = fixtures::loadLevelAllBought(level.string());
       sceneName = "factory.json, all bought";
     } else {
       world = std::make_unique<engine::World>();
@@ -255,7 +239,7 @@ Bench& bench() {
 void report(benchmark::State& state, const render::FrameData& frame,
             const render::FrameStats* stats) {
   state.counters["instances"] = static_cast<double>(frame.instanceCount());
-  state.counters["shadows"] = static_cast<double>(frame.shadows.size());
+  state.counters["shadows"] = static_cast<double>(frame.casters.size());
   state.counters["quads"] =
       static_cast<double>((frame.worldQuads.size() + frame.screenQuads.size()) / 4);
   if (stats != nullptr) state.counters["draw_calls"] = stats->drawCalls;
@@ -307,6 +291,37 @@ void BM_FinishedFrame(benchmark::State& state) {
   report(state, b.renderer->lastFrame(), &b.renderer->stats());
 }
 BENCHMARK(BM_FinishedFrame)->Unit(benchmark::kMillisecond);
+
+// From nothing to the first frame on the screen: the level read and built with its models,
+// its first frame run (the navmesh bake), the renderer made (GL functions, shaders, meshes, the
+// font's atlas) and the frame drawn and finished. The context itself is the platform's and made
+// before.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const std::filesystem::path level = levelPath();
+  std::string error;
+  auto context =
+      render::OffscreenContext::create(render::GlDialect::Desktop33, kWidth, kHeight, error);
+  if (!context || !std::filesystem::exists(level)) {
+    state.SkipWithError(("no offscreen GL or no level: " + error).c_str());
+    return;
+  }
+  const std::string font = render::findUiFont();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    engine::scenefile::WorldSetup setup;
+    setup.models = std::make_shared<render::ModelLibrary>(render::assetsFolder());
+    const std::unique_ptr<engine::World> world =
+        engine::scenefile::loadWorld(level.string(), game::gameRegistry(), setup);
+    world->frame(1.0f / 60.0f);
+    render::SceneRenderer renderer(&render::OffscreenContext::getProc, render::GlDialect::Desktop33,
+                                   font);
+    renderer.draw(*world, kWidth, kHeight);
+    context->gl().Finish();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

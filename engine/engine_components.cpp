@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/screen_anchor.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ void registerEngineComponents(ComponentRegistry& registry) {
   registry.add<Renderer>();
   registry.add<Camera>();
   registry.add<Effect>();
+  registry.add<ScreenAnchor>();
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/screen_anchor.h"
 #include "engine/ui/text.h"
 #include "render/lighting.h"
 #include "render/procedural_texture.h"
@@ -29,6 +30,21 @@ constexpr float kScreenOutline = 0.12f;
 constexpr float kWorldOutline = 0.2f;
 const Vec4 kButtonColor{0.98f, 0.60f, 0.12f, 1.0f};
 const Vec4 kButtonDisabledColor{0.62f, 0.62f, 0.62f, 1.0f};
+// A pressed button sinks onto its lip and darkens.
+constexpr float kButtonLip = 14.0f;
+constexpr float kPressedShade = 0.82f;
+// Thin flat shapes (pads, markings) lie on the floor or on each other: pulled this far toward
+// the eye they win the depth test against what they lie on, from every view.
+constexpr float kPadPull = 0.03f;
+constexpr float kPadThickness = 0.1f;
+// Floor layers this large lie under the pads, so they are not pulled.
+constexpr float kFloorLayerArea = 200.0f;
+// The shadow map covers the floor the camera sees, out to this distance, and the shapes on it
+// up to this height; its size changes in whole steps so that its texels do not swim.
+constexpr float kSunReach = 70.0f;
+constexpr float kSunReceiverHeight = 5.0f;
+constexpr float kSunExtentStep = 4.0f;
+constexpr float kSunDepthTowardSun = 80.0f;
 
 Mat4 localMatrix(const engine::Object& o) {
   Mat4 m = glm::translate(Mat4(1.0f), o.localPosition()) * glm::mat4_cast(o.localRotation());
@@ -52,8 +68,9 @@ float hash01(std::uint64_t seed, std::uint32_t salt) {
 }
 
 void pushQuad(std::vector<QuadVertex>& out, const std::array<Vec3, 4>& corners,
-              const std::array<Vec2, 4>& uvs, const Vec4& color, const Vec4& params) {
-  for (int i = 0; i < 4; ++i) out.push_back({corners[i], uvs[i], color, params});
+              const std::array<Vec2, 4>& uvs, const Vec4& color, const Vec4& params,
+              const Vec4& anchor = Vec4(0.0f)) {
+  for (int i = 0; i < 4; ++i) out.push_back({corners[i], uvs[i], color, params, anchor});
 }
 
 }  // namespace
@@ -67,6 +84,7 @@ struct FrameBuilder::Components {
   const engine::FloatingJoystick* joystick = nullptr;
   const engine::Effect* effect = nullptr;
   const engine::Animator* animator = nullptr;
+  const engine::ScreenAnchor* anchor = nullptr;
 };
 
 FrameBuilder::FrameBuilder(const FontFace* font)
@@ -77,7 +95,8 @@ FrameBuilder::FrameBuilder(const FontFace* font)
              &engine::componentType<engine::Canvas>(),
              &engine::componentType<engine::FloatingJoystick>(),
              &engine::componentType<engine::Effect>(),
-             &engine::componentType<engine::Animator>()},
+             &engine::componentType<engine::Animator>(),
+             &engine::componentType<engine::ScreenAnchor>()},
       font_(font) {}
 
 void FrameBuilder::build(const engine::World& world, int width, int height, FrameData& out) {
@@ -90,6 +109,11 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
   labelRanges_.clear();
   joysticks_.clear();
   defaultFit_ = defaultCanvas_.fit(static_cast<float>(width), static_cast<float>(height));
+  out.opaque.resize(kBatchCount);
+  out.transparent.resize(kBatchCount);
+  const engine::Models* catalog = world.findService<engine::Models>();
+  models_ = catalog != nullptr ? dynamic_cast<ModelLibrary*>(catalog->catalog.get()) : nullptr;
+  out.models = models_;
 
   if (const engine::Camera* camera = engine::mainCamera(world)) {
     const Mat4 view = camera->view();
@@ -98,13 +122,29 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
     out.clearColor = camera->background;
     out.hasCamera = true;
     cameraPosition_ = camera->object().position();
+    out.eye = cameraPosition_;
     // The view matrix's rows are the camera's axes in the world.
     cameraRight_ = Vec3(view[0][0], view[1][0], view[2][0]);
     cameraUp_ = Vec3(view[0][1], view[1][1], view[2][1]);
     cameraForward_ = Vec3(view[0][2], view[1][2], view[2][2]);
+    // The view's six planes (each row combination of the matrix), facing inward.
+    const Mat4 t = glm::transpose(out.viewProjection);
+    frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vec4& plane : frustum_) plane /= glm::length(Vec3(plane));
+    inverseViewProjection_ = glm::inverse(out.viewProjection);
+    pixelsPerUnitAtOne_ = 0.5f * static_cast<float>(height) /
+                          std::tan(glm::radians(std::max(camera->fieldOfView, 1.0f)) * 0.5f);
+    fitSunView();
   }
 
+  const engine::Object* player = world.findWithTag("Player");
+  player_ = player != nullptr && !player->isTemplate() ? player : nullptr;
   for (const engine::Object* root : world.roots()) visit(*root, Mat4(1.0f), Context{});
+  // Characters gone for a while leave their clip state behind.
+  if (time_ - lastSweep_ > 5.0 || time_ < lastSweep_) {
+    std::erase_if(clips_, [this](const auto& e) { return time_ - e.second.seen > 1.0; });
+    lastSweep_ = time_;
+  }
   for (const PendingJoystick& j : joysticks_) addJoystick(j);
   if (out.hasCamera) {
     sortTransparent();
@@ -112,7 +152,8 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
   } else {
     for (auto& v : out.opaque) v.clear();
     for (auto& v : out.transparent) v.clear();
-    out.shadows.clear();
+    for (auto& v : out.outlined) v.clear();
+    out.casters.clear();
   }
   out_ = nullptr;
 }
@@ -145,7 +186,11 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
       c.effect = static_cast<const engine::Effect*>(p);
     else if (t == types_.animator)
       c.animator = static_cast<const engine::Animator*>(p);
+    else if (t == types_.anchor)
+      c.anchor = static_cast<const engine::ScreenAnchor*>(p);
   }
+  if (&o == player_) context.outlined = true;
+  outlinedNow_ = context.outlined;
 
   if (c.canvas != nullptr) {
     context.canvas = c.canvas;
@@ -157,29 +202,77 @@ void FrameBuilder::visit(const engine::Object& o, const Mat4& parentWorld, Conte
   } else if (context.screen) {
     context.canvasRelative = context.canvasRelative * local;
   }
+  if (context.screen && c.anchor != nullptr && context.fit.scale > 0.0f) {
+    // The bars beside the fitted reference screen, in reference pixels.
+    const Vec2 bars = context.fit.offset / context.fit.scale;
+    context.anchorShift += bars * glm::clamp(c.anchor->pin, -1.0f, 1.0f);
+  }
 
   if (c.joystick != nullptr)
     joysticks_.push_back({c.joystick, context.screen ? context.fit : defaultFit_});
   if (context.screen) {
     addScreenElement(c, context);
+    if (c.button != nullptr && c.button->pressed() && c.button->interactable)
+      context.sink = Vec2(0.0f, -kButtonLip * 0.7f);
   } else {
     if (c.animator != nullptr && walking(*c.animator)) {
       const float bob = 0.06f * std::abs(std::sin(static_cast<float>(time_) * 11.0f));
       world = glm::translate(Mat4(1.0f), Vec3(0.0f, bob, 0.0f)) * world;
     }
     if (out_->hasCamera) {
-      if (c.renderer != nullptr) addShape(*c.renderer, world);
+      if (c.renderer != nullptr && !c.renderer->model.empty()) {
+        const engine::Animator* animator = c.animator;
+        if (animator == nullptr && o.parent() != nullptr)
+          animator = o.parent()->getComponent<engine::Animator>();
+        addModel(o, *c.renderer, animator, world);
+      } else if (c.renderer != nullptr) {
+        addShape(*c.renderer, world);
+      }
       if (c.effect != nullptr) addParticles(o, *c.effect, world);
-      addWorldElement(c, world, context.canvas != nullptr);
+      addWorldElement(c, world, context.canvas);
     }
+  }
+  if (!context.screen && o.name() == "Canta") {
+    visitBag(o, world, context);
+    return;
   }
   for (const engine::Object* child : o.children()) visit(*child, world, context);
 }
 
+namespace {
+
+// How far a thin flat surface of this (unit box to world) transform is drawn toward the eye:
+// pads and markings lying on the floor or on each other win its depth test from every view.
+float padPull(const Mat4& box) {
+  const Vec3 c0(box[0]), c1(box[1]), c2(box[2]);
+  const float thickness = std::abs(c0.y) + std::abs(c1.y) + std::abs(c2.y);
+  const float footprint = glm::length(glm::cross(Vec3(c0.x, 0.0f, c0.z), Vec3(c2.x, 0.0f, c2.z)));
+  return thickness < kPadThickness && footprint < kFloorLayerArea ? kPadPull : 0.0f;
+}
+
+}  // namespace
+
 void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world) {
   if (r.color.w <= 0.001f) return;
+  const Mat4 model = glm::scale(world, r.size);
+  float ratio = 1.0f;
+  if (r.shape == RenderShape::Capsule) {
+    const float w = std::min(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+    const float h = glm::length(Vec3(model[1]));
+    ratio = h > 0.0f ? std::clamp(w / h, 0.0f, 1.0f) : 1.0f;
+  }
+  const bool round = r.shape == RenderShape::Sphere || r.shape == RenderShape::Capsule;
+  const float pull = round || r.shape == RenderShape::Quad ? 0.0f : padPull(model);
+  addInstance(shapeIndex(r.shape), model, r, static_cast<float>(textureLayer(r.texture)), ratio,
+              pull);
+  if (r.castShadow && r.shape != RenderShape::Plane && r.shape != RenderShape::Quad)
+    addCaster(r, model, ratio);
+}
+
+void FrameBuilder::addInstance(int batch, const Mat4& model, const engine::Renderer& r, float layer,
+                               float capsuleRatio, float pull) {
   ShapeInstance inst;
-  inst.model = glm::scale(world, r.size);
+  inst.model = model;
   const Vec3 c0(inst.model[0]), c1(inst.model[1]), c2(inst.model[2]);
   // The cofactor matrix is the inverse transpose up to its determinant, and stays right for
   // flat shapes whose size has a zero.
@@ -190,49 +283,276 @@ void FrameBuilder::addShape(const engine::Renderer& r, const Mat4& world) {
   inst.normalMatrix[2] = Vec4(glm::cross(c0, c1) * sign, 0.0f);
   inst.color = r.color;
   inst.uvTransform = Vec4(r.textureScale, r.textureOffset);
-  float ratio = 1.0f;
-  if (r.shape == RenderShape::Capsule) {
-    const float w = std::min(glm::length(c0), glm::length(c2));
-    const float h = glm::length(c1);
-    ratio = h > 0.0f ? std::clamp(w / h, 0.0f, 1.0f) : 1.0f;
-  }
-  inst.params = Vec4(ratio, static_cast<float>(textureLayer(r.texture)), 0.0f, 0.0f);
-  const int s = shapeIndex(r.shape);
-  if (r.color.w < 0.999f) {
-    out_->transparent[s].push_back(inst);
-  } else {
-    out_->opaque[s].push_back(inst);
-  }
-  if (r.castShadow && r.shape != RenderShape::Plane && r.shape != RenderShape::Quad)
-    addShadow(r, inst.model);
+  inst.params = Vec4(capsuleRatio, layer, pull, 0.0f);
+  const auto index = static_cast<std::size_t>(batch);
+  out_->reserveBatch(index);
+  auto& batches = r.color.w < 0.999f ? out_->transparent
+                  : outlinedNow_     ? out_->outlined
+                                     : out_->opaque;
+  batches[index].push_back(inst);
 }
 
-void FrameBuilder::addShadow(const engine::Renderer& r, const Mat4& model) {
-  const Vec3 centre(model[3]);
-  const Vec3 c0(model[0]), c1(model[1]), c2(model[2]);
-  const float bottom = centre.y - 0.5f * (std::abs(c0.y) + std::abs(c1.y) + std::abs(c2.y));
-  const float height = bottom - groundHeight;
+void FrameBuilder::addModel(const engine::Object& o, const engine::Renderer& r,
+                            const engine::Animator* animator, const Mat4& world) {
+  if (r.color.w <= 0.001f || models_ == nullptr) return;
+  // The scene loader checked the model; one that does not load now draws nothing.
+  const Model* model = models_->find(r.model);
+  if (model == nullptr) return;
+  const Mat4 base = glm::scale(world, r.size);
+  posed_ = nullptr;
+  if (!model->clips.empty()) poseModel(o, *model, animator, Vec3(world[3]));
+  if (!r.node.empty()) {
+    const int node = model->pickNode(r.node, o.serial());
+    if (node >= 0) addNode(*model, node, base, r, true);
+    return;
+  }
+  for (const int root : model->roots) addNode(*model, root, base, r, false);
+}
+
+void FrameBuilder::addNode(const Model& model, int index, const Mat4& parent,
+                           const engine::Renderer& r, bool placedByObject) {
+  const ModelNode& node = model.nodes[static_cast<std::size_t>(index)];
+  Mat4 m = parent;
+  if (!placedByObject) {
+    const bool posed = posed_ == &model;
+    const NodePose p = posed ? pose_[static_cast<std::size_t>(index)]
+                             : NodePose{node.translation, node.rotation, node.scale};
+    m = glm::scale(glm::translate(parent, p.translation) * glm::mat4_cast(p.rotation), p.scale);
+  }
+  if (node.mesh >= 0) addMesh(node.mesh, m, r);
+  for (const int child : node.children) addNode(model, child, m, r, false);
+}
+
+void FrameBuilder::addMesh(int mesh, const Mat4& m, const engine::Renderer& r) {
+  const MeshBounds& b = models_->bounds()[static_cast<std::size_t>(mesh)];
+  const MeshSpan span = models_->spans()[static_cast<std::size_t>(mesh)];
+  const int batch = modelBatch(span.count);
+  // Out of sight it is left out, but a caster near the view still throws its shadow into it.
+  if (batch < 0 || !visible(b, m, kCasterMargin)) return;
+  const bool seen = visible(b, m, kCullMargin);
+  const Mat4 box = glm::scale(glm::translate(m, 0.5f * (b.min + b.max)), b.max - b.min);
+  const float layer = r.texture.empty() ? static_cast<float>(kPaletteLayer)
+                                        : static_cast<float>(textureLayer(r.texture));
+  addInstance(batch, m, r, layer, 1.0f, padPull(box));
+  std::vector<ShapeInstance>& drawn =
+      (r.color.w < 0.999f ? out_->transparent
+       : outlinedNow_     ? out_->outlined
+                          : out_->opaque)[static_cast<std::size_t>(batch)];
+  drawn.back().params.w = static_cast<float>(span.first);
   // Whatever reaches below the ground (the floor itself) casts nothing on it.
-  if (height < -0.05f) return;
-  const float opacity = 0.55f * std::clamp(1.0f - height / 3.0f, 0.0f, 1.0f);
-  if (opacity < 0.02f) return;
-  Vec2 axis(c0.x, c0.z);
-  const float along = glm::length(axis);
-  const float across = glm::length(Vec2(c2.x, c2.z));
-  axis = along > 1e-5f ? axis / along : Vec2(1.0f, 0.0f);
-  const Vec2 half(0.5f * along, 0.5f * across);
-  const bool round = r.shape == RenderShape::Sphere || r.shape == RenderShape::Capsule ||
-                     r.shape == RenderShape::Cylinder;
-  // Cast away from the sun, so the shadow shows beside the object rather than under it.
-  const Vec3 toSun = Lighting{}.toSun;
-  const Vec2 shift =
-      -Vec2(toSun.x, toSun.z) / toSun.y * (0.8f * std::max(centre.y - groundHeight, 0.0f));
-  ShadowInstance s;
-  s.rect = Vec4(centre.x + shift.x, centre.z + shift.y, half.x, half.y);
-  s.shape = Vec4(axis.x, axis.y, opacity, round ? 1.0f : 0.0f);
-  const float blur = 0.1f + 0.2f * std::max(height, 0.0f) + 0.25f * std::min(half.x, half.y);
-  s.soft = Vec4(blur, groundHeight + 0.005f, 0.0f, 0.0f);
-  out_->shadows.push_back(s);
+  const float bottom =
+      box[3].y - 0.5f * (std::abs(box[0].y) + std::abs(box[1].y) + std::abs(box[2].y));
+  if (r.castShadow && bottom - groundHeight >= -0.05f)
+    out_->meshCasters[static_cast<std::size_t>(batch)].push_back(drawn.back());
+  if (!seen) drawn.pop_back();
+}
+
+bool FrameBuilder::visible(const MeshBounds& bounds, const Mat4& model, float margin) const {
+  // A sphere around the mesh, with a margin for what its shadow and outline reach.
+  const Vec3 centre(model * Vec4(0.5f * (bounds.min + bounds.max), 1.0f));
+  const float scale = std::max(
+      {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  const float radius = 0.5f * glm::length(bounds.max - bounds.min) * scale + margin;
+  for (const Vec4& plane : frustum_) {
+    if (glm::dot(Vec3(plane), centre) + plane.w < -radius) return false;
+  }
+  return true;
+}
+
+namespace {
+
+Vec4 sampleChannel(const ModelChannel& c, float t) {
+  const std::vector<float>& times = c.times;
+  if (t <= times.front()) return c.values.front();
+  if (t >= times.back()) return c.values.back();
+  const auto upper = std::upper_bound(times.begin(), times.end(), t);
+  const std::size_t k = static_cast<std::size_t>(upper - times.begin());
+  const float span = times[k] - times[k - 1];
+  const float f = span > 0.0f ? (t - times[k - 1]) / span : 1.0f;
+  if (c.path == ModelChannel::Path::Rotation) {
+    const Vec4 a = c.values[k - 1], b = c.values[k];
+    const engine::Quat q =
+        glm::slerp(engine::Quat(a.w, a.x, a.y, a.z), engine::Quat(b.w, b.x, b.y, b.z), f);
+    return Vec4(q.x, q.y, q.z, q.w);
+  }
+  return glm::mix(c.values[k - 1], c.values[k], f);
+}
+
+}  // namespace
+
+void FrameBuilder::poseModel(const engine::Object& o, const Model& model,
+                             const engine::Animator* animator, const Vec3& position) {
+  pose_.resize(model.nodes.size());
+  for (std::size_t i = 0; i < model.nodes.size(); ++i)
+    pose_[i] = {model.nodes[i].translation, model.nodes[i].rotation, model.nodes[i].scale};
+  posed_ = &model;
+
+  ClipState& state = clips_[o.serial()];
+  const bool fresh = state.seen == 0.0 || time_ - state.seen > 0.5;
+  const float dt = static_cast<float>(time_ - state.seen);
+  if (!fresh && dt > 0.0f) {
+    const float now =
+        glm::length(Vec2(position.x - state.position.x, position.z - state.position.z)) / dt;
+    state.speed += (now - state.speed) * std::min(1.0f, dt * 10.0f);
+  }
+  state.position = position;
+  state.seen = time_;
+
+  bool moving = false, fast = false, carrying = false, picking = false;
+  if (animator != nullptr) {
+    const bool run = animator->getBool("run"), carryRun = animator->getBool("carryrun");
+    const bool walk = animator->getBool("walking") || animator->getBool("walk");
+    const bool carryWalk = animator->getBool("carrywalk");
+    fast = run || carryRun;
+    moving = fast || walk || carryWalk;
+    carrying = carryRun || carryWalk || animator->getBool("carryidle");
+    picking = animator->getBool("pickitem");
+  } else {
+    moving = state.speed > 0.3f;
+    if (const engine::Object* owner = o.parent()) {
+      for (const engine::Object* sibling : owner->children()) {
+        if (sibling->name() != "Canta") continue;
+        for (const engine::Object* slot : sibling->children())
+          carrying |= !slot->children().empty();
+      }
+    }
+  }
+  const char* name =
+      picking  ? "pick"
+      : moving ? (carrying ? (fast ? "carry_run" : "carry_walk") : (fast ? "run" : "walk"))
+               : (carrying ? "carry_idle" : "idle");
+  int clip = model.findClip(name);
+  if (clip < 0 && moving) clip = model.findClip(carrying ? "carry_walk" : "walk");
+  if (clip < 0) clip = model.findClip("idle");
+  if (clip != state.clip) {
+    state.previous = fresh ? -1 : state.clip;
+    state.clip = clip;
+    state.since = time_;
+  }
+  if (state.clip < 0) return;
+
+  // Loops share one clock (with a fixed offset per character), so walking and carrying keep
+  // their step when one blends into the other; the cashier's gesture starts at its beginning.
+  const double phase = static_cast<double>(hash01(o.serial(), 7)) * 4.0;
+  auto apply = [&](int index, std::vector<NodePose>& into) {
+    const ModelClip& c = model.clips[static_cast<std::size_t>(index)];
+    const double clock = c.name == "pick" ? time_ - state.since : time_ + phase;
+    const float t = c.duration > 0.0f
+                        ? static_cast<float>(std::fmod(clock, static_cast<double>(c.duration)))
+                        : 0.0f;
+    for (const ModelChannel& ch : c.channels) {
+      NodePose& p = into[static_cast<std::size_t>(ch.node)];
+      const Vec4 v = sampleChannel(ch, t);
+      switch (ch.path) {
+        case ModelChannel::Path::Translation: p.translation = Vec3(v); break;
+        case ModelChannel::Path::Rotation: p.rotation = engine::Quat(v.w, v.x, v.y, v.z); break;
+        case ModelChannel::Path::Scale: p.scale = Vec3(v); break;
+      }
+    }
+  };
+  const float w = std::clamp(static_cast<float>(time_ - state.since) / kClipBlend, 0.0f, 1.0f);
+  if (state.previous >= 0 && w < 1.0f) {
+    blendFrom_ = pose_;
+    apply(state.previous, blendFrom_);
+    apply(state.clip, pose_);
+    for (std::size_t i = 0; i < pose_.size(); ++i) {
+      pose_[i].translation = glm::mix(blendFrom_[i].translation, pose_[i].translation, w);
+      pose_[i].rotation = glm::slerp(blendFrom_[i].rotation, pose_[i].rotation, w);
+      pose_[i].scale = glm::mix(blendFrom_[i].scale, pose_[i].scale, w);
+    }
+  } else {
+    apply(state.clip, pose_);
+  }
+}
+
+float FrameBuilder::itemHeight(const engine::Object& item) {
+  float top = 0.0f;
+  for (const engine::Object* look : item.children()) {
+    if (!look->activeSelf()) continue;
+    const engine::Renderer* r = look->getComponent<engine::Renderer>();
+    if (r == nullptr) continue;
+    float half = 0.5f * r->size.y;
+    if (!r->model.empty() && models_ != nullptr) {
+      const Model* m = models_->find(r->model);
+      const int n = m != nullptr && !r->node.empty() ? m->pickNode(r->node, look->serial()) : -1;
+      const int mesh = n >= 0 ? m->nodes[static_cast<std::size_t>(n)].mesh : -1;
+      if (mesh >= 0) half = models_->bounds()[static_cast<std::size_t>(mesh)].max.y * r->size.y;
+    }
+    top = std::max(top, look->localPosition().y + half);
+  }
+  return top * item.localScale().y;
+}
+
+void FrameBuilder::visitBag(const engine::Object& bag, const Mat4& world, const Context& context) {
+  // Each slot moves down (or up) to where the stack of what lies below it ends.
+  float stack = 0.0f;
+  bool first = true;
+  for (const engine::Object* slot : bag.children()) {
+    if (first) stack = slot->localPosition().y;
+    first = false;
+    const float shift = stack - slot->localPosition().y;
+    const Mat4 shifted = glm::translate(world, Vec3(0.0f, shift, 0.0f));
+    visit(*slot, shifted, context);
+    if (const engine::Object* item = slot->child(0); item != nullptr && item->activeSelf())
+      stack += itemHeight(*item);
+  }
+}
+
+void FrameBuilder::addCaster(const engine::Renderer& r, const Mat4& model, float capsuleRatio) {
+  const float bottom =
+      model[3].y - 0.5f * (std::abs(model[0].y) + std::abs(model[1].y) + std::abs(model[2].y));
+  // Whatever reaches below the ground (the floor itself) casts nothing on it.
+  if (bottom - groundHeight < -0.05f) return;
+  out_->casters.push_back(
+      {model, Vec4(capsuleRatio, static_cast<float>(shapeIndex(r.shape)), 0.0f, 0.0f)});
+}
+
+void FrameBuilder::fitSunView() {
+  // Where the view's four corner rays meet the floor, no further than the sun's reach.
+  const Vec3 ground(cameraPosition_.x, groundHeight, cameraPosition_.z);
+  std::array<Vec3, 8> points;
+  int n = 0;
+  for (const Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+    const Vec4 nearH = inverseViewProjection_ * Vec4(corner, -1.0f, 1.0f);
+    const Vec4 farH = inverseViewProjection_ * Vec4(corner, 1.0f, 1.0f);
+    const Vec3 a = Vec3(nearH) / nearH.w, b = Vec3(farH) / farH.w;
+    Vec3 hit = b;
+    if (a.y > groundHeight && b.y < groundHeight)
+      hit = a + (b - a) * ((groundHeight - a.y) / (b.y - a.y));
+    hit.y = groundHeight;
+    Vec3 flat = hit - ground;
+    if (glm::length(flat) > kSunReach) flat *= kSunReach / glm::length(flat);
+    points[n++] = ground + flat;
+  }
+  for (int i = 0; i < 4; ++i) points[n++] = points[i] + Vec3(0.0f, kSunReceiverHeight, 0.0f);
+
+  // The sun's axes: x and y across its rays, z along them (away from the sun).
+  const Vec3 forward = -Lighting{}.toSun;
+  const Vec3 right = glm::normalize(glm::cross(Vec3(0.0f, 1.0f, 0.0f), forward));
+  const Vec3 up = glm::cross(forward, right);
+  Mat4 view(1.0f);
+  for (int k = 0; k < 3; ++k) {
+    view[k][0] = right[k];
+    view[k][1] = up[k];
+    view[k][2] = forward[k];
+  }
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const Vec3& p : points) {
+    const Vec3 q(view * Vec4(p, 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  }
+  // A square of a size that changes in whole steps, centred on a whole texel: the texels lie
+  // on the same grid in the world while the camera glides, so shadow edges stay still.
+  const float extent =
+      std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) / kSunExtentStep) * kSunExtentStep;
+  const float texel = extent / static_cast<float>(kShadowMapTexels);
+  const Vec2 centre = glm::floor(Vec2(lo + hi) * 0.5f / texel) * texel;
+  const float half = extent * 0.5f;
+  const Mat4 projection = glm::orthoLH_NO(centre.x - half, centre.x + half, centre.y - half,
+                                          centre.y + half, lo.z - kSunDepthTowardSun, hi.z + 1.0f);
+  out_->sun.viewProjection = projection * view;
+  out_->sun.texelSize = texel;
 }
 
 void FrameBuilder::addParticles(const engine::Object& o, const engine::Effect& e,
@@ -278,23 +598,48 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
   const engine::Canvas& canvas = *context.canvas;
   auto toWindow = [&](const Vec2& local) {
     const Vec4 p = context.canvasRelative * Vec4(local, 0.0f, 1.0f);
-    const Vec2 w = context.fit.toWindow(canvas.screenFromCanvas(Vec2(p.x, p.y)));
+    const Vec2 w =
+        context.fit.toWindow(canvas.screenFromCanvas(Vec2(p.x, p.y) + context.anchorShift));
     return Vec3(w, 0.0f);
   };
-  auto shape = [&](const Vec2& size, QuadMode mode, float radius, const Vec4& color) {
+  // A button stands on a darker lip and sinks onto it while pressed.
+  const bool button = c.button != nullptr;
+  const bool pressed = button && c.button->pressed() && c.button->interactable;
+  const Vec2 sink = pressed ? Vec2(0.0f, -kButtonLip * 0.7f) : context.sink;
+  auto shape = [&](const Vec2& size, QuadMode mode, float radius, const Vec4& color,
+                   const Vec2& at = Vec2(0.0f)) {
     if (color.w <= 0.001f || size.x <= 0.0f || size.y <= 0.0f) return;
     const Vec2 h = size * 0.5f;
     const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y),
                                       Vec2(-h.x, h.y)};
+    const Vec2 o = at + sink;
+    pushQuad(out_->screenQuads,
+             {toWindow(o + corners[0]), toWindow(o + corners[1]), toWindow(o + corners[2]),
+              toWindow(o + corners[3])},
+             corners, color,
+             Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
+  };
+  // One quad holds the face and the lip below it (QuadMode::Button).
+  auto buttonFace = [&](const Vec2& size, float radius, const Vec4& color) {
+    if (color.w <= 0.001f || size.x <= 0.0f || size.y <= 0.0f) return;
+    const Vec2 h = size * 0.5f;
+    const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y - kButtonLip), Vec2(h.x, -h.y - kButtonLip),
+                                      Vec2(h.x, h.y), Vec2(-h.x, h.y)};
     pushQuad(
         out_->screenQuads,
         {toWindow(corners[0]), toWindow(corners[1]), toWindow(corners[2]), toWindow(corners[3])},
-        corners, color,
-        Vec4(static_cast<float>(mode), h.x, h.y, std::min(radius, std::min(h.x, h.y))));
+        corners, pressed ? Vec4(Vec3(color) * kPressedShade, color.w) : color,
+        Vec4(static_cast<float>(QuadMode::Button), h.x, h.y, std::min(radius, std::min(h.x, h.y))),
+        Vec4(kButtonLip, -sink.y, 0.0f, 0.0f));
   };
 
-  if (c.panel != nullptr && c.panel->drawsBackground())
-    shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color);
+  if (c.panel != nullptr && c.panel->drawsBackground()) {
+    if (button) {
+      buttonFace(c.panel->size, 36.0f, c.panel->color);
+    } else {
+      shape(c.panel->size, QuadMode::RoundedRect, 14.0f, c.panel->color, c.panel->offset);
+    }
+  }
   if (c.renderer != nullptr) {
     const engine::Renderer& r = *c.renderer;
     const Vec2 size(r.size.x, r.shape == RenderShape::Plane ? r.size.z : r.size.y);
@@ -305,16 +650,15 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
       default: shape(size, QuadMode::RoundedRect, 4.0f, r.color); break;
     }
   }
-  if (c.button != nullptr && c.panel == nullptr && c.renderer == nullptr) {
-    shape(c.button->size, QuadMode::RoundedRect, 28.0f,
-          c.button->interactable ? kButtonColor : kButtonDisabledColor);
+  if (button && c.panel == nullptr && c.renderer == nullptr) {
+    buttonFace(c.button->size, 28.0f, c.button->interactable ? kButtonColor : kButtonDisabledColor);
   }
   if (c.text != nullptr) {
     if (const TextBlock* block = layout(*c.text)) {
       const float size = c.text->fontSize;
       const Vec4 params(static_cast<float>(QuadMode::Glyph), kScreenOutline, 0.0f, 0.0f);
       for (const GlyphQuad& q : block->quads) {
-        const Vec2 a = q.min * size, b = q.max * size;
+        const Vec2 a = q.min * size + sink, b = q.max * size + sink;
         pushQuad(out_->screenQuads,
                  {toWindow(a), toWindow(Vec2(b.x, a.y)), toWindow(b), toWindow(Vec2(a.x, b.y))},
                  {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)},
@@ -324,25 +668,40 @@ void FrameBuilder::addScreenElement(const Components& c, const Context& context)
   }
 }
 
-void FrameBuilder::addWorldElement(const Components& c, const Mat4& world, bool onCanvas) {
+void FrameBuilder::addWorldElement(const Components& c, const Mat4& world,
+                                   const engine::Canvas* canvas) {
   const bool panel = c.panel != nullptr && c.panel->drawsBackground();
   const TextBlock* block = c.text != nullptr ? layout(*c.text) : nullptr;
   if (!panel && block == nullptr) return;
   const Vec3 centre(world[3]);
-  const Vec2 scale(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])));
+  Vec2 scale(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])));
   // On a world canvas the element lies in its object's x-y plane (a price laid on its zone);
-  // a label with no canvas turns to face the camera.
-  const Vec3 right = onCanvas && scale.x > 0.0f ? Vec3(world[0]) / scale.x : cameraRight_;
-  const Vec3 up = onCanvas && scale.y > 0.0f ? Vec3(world[1]) / scale.y : cameraUp_;
+  // on a canvas that faces the camera, or with no canvas, it turns to face the camera.
+  const bool facing = canvas == nullptr || canvas->faceCamera;
+  const float depth = glm::dot(centre - cameraPosition_, cameraForward_);
+  Vec4 anchor(0.0f);
+  if (facing) {
+    anchor = Vec4(centre, 1.0f);
+    // Far labels grow to stay legible.
+    const float em = (c.text != nullptr ? c.text->fontSize : 1.0f) * scale.y;
+    const float pixels = depth > 0.0f ? em * pixelsPerUnitAtOne_ / depth : 0.0f;
+    const float least = minLabelPixels * static_cast<float>(out_->height) / 960.0f;
+    if (pixels > 0.0f && pixels < least) scale *= least / pixels;
+  }
+  const Vec3 right = !facing && scale.x > 0.0f ? Vec3(world[0]) / scale.x : cameraRight_;
+  const Vec3 up = !facing && scale.y > 0.0f ? Vec3(world[1]) / scale.y : cameraUp_;
   auto at = [&](const Vec2& local) { return centre + right * local.x + up * local.y; };
   const auto first = static_cast<std::uint32_t>(labelScratch_.size());
   if (panel) {
     const Vec2 h = c.panel->size * scale * 0.5f;
+    const Vec2 o = c.panel->offset * scale;
     const std::array<Vec2, 4> corners{Vec2(-h.x, -h.y), Vec2(h.x, -h.y), Vec2(h.x, h.y),
                                       Vec2(-h.x, h.y)};
-    pushQuad(labelScratch_, {at(corners[0]), at(corners[1]), at(corners[2]), at(corners[3])},
+    pushQuad(labelScratch_,
+             {at(o + corners[0]), at(o + corners[1]), at(o + corners[2]), at(o + corners[3])},
              corners, c.panel->color,
-             Vec4(static_cast<float>(QuadMode::RoundedRect), h.x, h.y, 0.15f * std::min(h.x, h.y)));
+             Vec4(static_cast<float>(QuadMode::RoundedRect), h.x, h.y, 0.15f * std::min(h.x, h.y)),
+             anchor);
   }
   if (block != nullptr) {
     const float size = c.text->fontSize * scale.y;
@@ -351,12 +710,11 @@ void FrameBuilder::addWorldElement(const Components& c, const Mat4& world, bool 
       const Vec2 a = q.min * size, b = q.max * size;
       pushQuad(labelScratch_, {at(a), at(Vec2(b.x, a.y)), at(b), at(Vec2(a.x, b.y))},
                {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)},
-               c.text->color, params);
+               c.text->color, params, anchor);
     }
   }
   const auto count = static_cast<std::uint32_t>(labelScratch_.size()) - first;
-  if (count > 0)
-    labelRanges_.push_back({glm::dot(centre - cameraPosition_, cameraForward_), first, count});
+  if (count > 0) labelRanges_.push_back({depth, first, count});
 }
 
 void FrameBuilder::addJoystick(const PendingJoystick& pending) {

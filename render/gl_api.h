@@ -41,12 +41,14 @@ namespace render {
   X(DepthFunc, PFNGLDEPTHFUNCPROC)                             \
   X(DepthMask, PFNGLDEPTHMASKPROC)                             \
   X(Disable, PFNGLDISABLEPROC)                                 \
+  X(DrawBuffers, PFNGLDRAWBUFFERSPROC)                         \
   X(DrawElements, PFNGLDRAWELEMENTSPROC)                       \
   X(DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC)     \
   X(Enable, PFNGLENABLEPROC)                                   \
   X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
   X(Finish, PFNGLFINISHPROC)                                   \
   X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \
+  X(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)       \
   X(FrontFace, PFNGLFRONTFACEPROC)                             \
   X(GenBuffers, PFNGLGENBUFFERSPROC)                           \
   X(GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                 \
@@ -65,6 +67,7 @@ namespace render {
   X(LinkProgram, PFNGLLINKPROGRAMPROC)                         \
   X(PixelStorei, PFNGLPIXELSTOREIPROC)                         \
   X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                     \
+  X(ReadBuffer, PFNGLREADBUFFERPROC)                           \
   X(ReadPixels, PFNGLREADPIXELSPROC)                           \
   X(RenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC)         \
   X(ShaderSource, PFNGLSHADERSOURCEPROC)                       \
@@ -74,6 +77,7 @@ namespace render {
   X(Uniform1i, PFNGLUNIFORM1IPROC)                             \
   X(Uniform1f, PFNGLUNIFORM1FPROC)                             \
   X(Uniform3fv, PFNGLUNIFORM3FVPROC)                           \
+  X(Uniform4fv, PFNGLUNIFORM4FVPROC)                           \
   X(UniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC)               \
   X(UseProgram, PFNGLUSEPROGRAMPROC)                           \
   X(VertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC)         \

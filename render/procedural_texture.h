@@ -18,6 +18,8 @@ namespace render {
 
 enum class TexturePattern { Stripes, Checker, Hazard, Grid };
 inline constexpr int kTexturePatternCount = 4;
+/// The texture-array layer after the patterns: the models' palette (render/model_library.h).
+inline constexpr int kPaletteLayer = kTexturePatternCount;
 inline constexpr int kTextureSize = 64;
 
 /// The texture-array layer for a renderer's texture name; -1 for the plain colour.

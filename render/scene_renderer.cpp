@@ -19,4 +19,9 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
   gl_->draw(frame_);
 }
 
+void SceneRenderer::drawIds(const engine::World& world, int width, int height, bool backward) {
+  builder_->build(world, width, height, frame_);
+  gl_->drawIds(frame_, backward);
+}
+
 }  // namespace render

@@ -28,6 +28,8 @@ class SceneRenderer {
 
   /// Draws the world into the bound framebuffer of `width` x `height` pixels.
   void draw(const engine::World& world, int width, int height);
+  /// Draws the world's shapes as GlRenderer::drawIds does (tests of what the camera sees).
+  void drawIds(const engine::World& world, int width, int height, bool backward = false);
 
   const FrameStats& stats() const { return gl_->stats(); }
   /// What the last draw() gathered.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/renderer.h"
 
 namespace render {
@@ -29,5 +30,18 @@ struct MeshData {
 
 /// The mesh of `shape`.
 MeshData buildShapeMesh(engine::RenderShape shape);
+
+/// A shape as the sun's shadow map draws it: coarse (shadows are soft and seen small), with
+/// no normals, and corners that carry which half of a capsule they belong to (w: +1 upper,
+/// -1 lower, 0 neither).
+struct CasterShape {
+  std::vector<engine::Vec4> corners;
+  std::vector<std::uint16_t> indices;
+};
+
+/// The coarse shape of `shape` for the shadow map: a box's 8 corners, an octagonal cylinder,
+/// and an 8 by 4 sphere (a capsule's halves split at its equator). Planes and quads cast
+/// nothing and have none.
+CasterShape buildCasterShape(engine::RenderShape shape);
 
 }  // namespace render

@@ -1,6 +1,7 @@
 #include "engine/scenefile/load_world.h"
 
 #include "engine/navigation/navigation.h"
+#include "engine/renderer.h"
 
 namespace engine::scenefile {
 
@@ -15,6 +16,7 @@ std::unique_ptr<World> buildWorld(const SceneFile& file, const ComponentRegistry
   NavSettings navigation;
   file.readSettings("navigation", navigation);
   world->navigation().setSettings(navigation);
+  if (setup.models) world->service<Models>().catalog = setup.models;
   file.build(*world, registry);
   return world;
 }

@@ -11,6 +11,10 @@
 #include "engine/core/world.h"
 #include "engine/scenefile/scene_file.h"
 
+namespace engine {
+class ModelCatalog;
+}
+
 namespace engine::scenefile {
 
 /// What the caller lends a world built from a scene file; null services are the world's own.
@@ -20,6 +24,9 @@ struct WorldSetup {
   Haptics* haptics = nullptr;
   /// Replaces the file's seed.
   std::optional<std::uint64_t> seed;
+  /// Checks the models the scene's renderers name as it loads (engine::Models); without one
+  /// they are not looked at.
+  std::shared_ptr<ModelCatalog> models;
 };
 
 /// A new world set up by `file`'s settings (step, seed, navigation) with its scene built.

@@ -52,6 +52,8 @@ class Button : public Component {
   /// True when a tap at `screenPoint` (reference pixels from the top-left) would hit this
   /// button now: active, enabled, interactable, under a screen canvas and inside its rectangle.
   bool hitBy(const Vec2& screenPoint) const;
+  /// True while the pointer that went down on this button is held (the button draws pressed).
+  bool pressed() const { return pressed_; }
 
   void onFrame() override;
 

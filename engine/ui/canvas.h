@@ -7,7 +7,8 @@
 // its offset from the centre in reference pixels. The reference screen is fitted whole into
 // the window (see ScreenFit), so nothing placed on it is ever cut off.
 // World canvas: its objects are drawn in the scene at their world positions (price labels
-// over zones); sizes are scene units.
+// over zones); sizes are scene units. They lie in their objects' planes, or, with
+// `faceCamera`, stand up facing the camera wherever it looks from.
 //
 // Screen points (the pointer, hit tests, drawing) are pixels of the reference screen from
 // its top-left corner with y growing downward, as windows count them.
@@ -46,12 +47,15 @@ class Canvas : public Component {
   CanvasMode mode = CanvasMode::Screen;
   float referenceWidth = 1080.0f;
   float referenceHeight = 1920.0f;
+  /// World canvas: its labels turn to face the camera rather than lie in their planes.
+  bool faceCamera = false;
 
   template <class V>
   void fields(V& v) {
     v("mode", mode);
     v("referenceWidth", referenceWidth);
     v("referenceHeight", referenceHeight);
+    v("faceCamera", faceCamera);
   }
 
   /// Where `element`'s origin lies on the reference screen (screen canvas; `element` is

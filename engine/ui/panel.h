@@ -3,8 +3,9 @@
 // flag (the tap-to-start screen, the game screen).
 //
 // It may also draw a plain rectangle behind its children: `size` in reference pixels (times
-// the object's scale relative to its canvas), centred on the object's origin, filled with
-// `color`. A zero size or a colour with zero alpha draws nothing.
+// the object's scale relative to its canvas), centred `offset` away from the object's origin
+// (a plate behind a label and its icon), filled with `color`. A zero size or a colour with
+// zero alpha draws nothing.
 
 #include <string_view>
 
@@ -19,11 +20,13 @@ class Panel : public Component {
 
   Vec4 color{0.0f};
   Vec2 size{0.0f};
+  Vec2 offset{0.0f};
 
   template <class V>
   void fields(V& v) {
     v("color", color);
     v("size", size);
+    v("offset", offset);
   }
 
   /// True when the panel draws its rectangle.

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/screen_anchor.h"
 #include "engine/ui/text.h"
 #include "render/lighting.h"
 #include "render/procedural_texture.h"
@@ -170,7 +171,7 @@ TEST_F(FrameBuilderTest, ACapsuleKnowsHowMuchOfItsHeightIsRoundEnds) {
   EXPECT_EQ(capsules[1].params.x, 1.0f);
 }
 
-TEST_F(FrameBuilderTest, ShadowsFallBesideWhatCastsThemAndFadeWithHeight) {
+TEST_F(FrameBuilderTest, SolidShapesOnTheFloorCastIntoTheSunsShadowMap) {
   shape(RenderShape::Box, Vec3(0, 0.5f, 0));
   shape(RenderShape::Sphere, Vec3(5, 2.5f, 0));
   shape(RenderShape::Box, Vec3(0, 0.5f, 5)).castShadow = false;
@@ -178,20 +179,37 @@ TEST_F(FrameBuilderTest, ShadowsFallBesideWhatCastsThemAndFadeWithHeight) {
   shape(RenderShape::Quad, Vec3(0, 1, 8));
   shape(RenderShape::Box, Vec3(0, -0.1f, 0), nullptr, Vec3(30, 0.2f, 30));  // the floor itself
   const FrameData& f = build();
-  ASSERT_EQ(f.shadows.size(), 2u);
-  const ShadowInstance& low = f.shadows[0];
-  const ShadowInstance& high = f.shadows[1];
-  EXPECT_GT(low.shape.z, high.shape.z);
-  EXPECT_EQ(low.shape.w, 0.0f);   // a box: square
-  EXPECT_EQ(high.shape.w, 1.0f);  // a sphere: round
-  EXPECT_NEAR(low.rect.z, 0.5f, 1e-5f);
-  // Away from the sun, and further the higher the caster.
-  const Vec2 away = -glm::normalize(Vec2(Lighting{}.toSun.x, Lighting{}.toSun.z));
-  const Vec2 lowShift = Vec2(low.rect.x, low.rect.y) - Vec2(0, 0);
-  const Vec2 highShift = Vec2(high.rect.x, high.rect.y) - Vec2(5, 0);
-  EXPECT_GT(glm::dot(lowShift, away), 0.0f);
-  EXPECT_GT(glm::length(highShift), glm::length(lowShift));
-  EXPECT_NEAR(low.soft.y, builder.groundHeight, 0.01f);
+  ASSERT_EQ(f.casters.size(), 2u);
+  EXPECT_EQ(f.casters[0].params.y, static_cast<float>(shapeIndex(RenderShape::Box)));
+  EXPECT_EQ(f.casters[1].params.y, static_cast<float>(shapeIndex(RenderShape::Sphere)));
+  EXPECT_EQ(Vec3(f.casters[1].model[3]), Vec3(5, 2.5f, 0));
+}
+
+TEST_F(FrameBuilderTest, TheSunsViewCoversTheFloorInSightAndKeepsItsTexelsAsTheCameraGlides) {
+  // Where a floor point falls in the shadow map, in texels.
+  auto texel = [](const FrameData& f, const Vec3& p) {
+    const Vec4 c = f.sun.viewProjection * Vec4(p, 1.0f);
+    return (Vec2(c) * 0.5f + 0.5f) * static_cast<float>(kShadowMapTexels);
+  };
+  const FrameData& f = build();
+  ASSERT_GT(f.sun.texelSize, 0.0f);
+  const float size = static_cast<float>(kShadowMapTexels);
+  // The camera at (0, 10, -10) looks down 45 degrees: it sees the floor around the origin.
+  for (const Vec3& p : {Vec3(0, 0, 0), Vec3(-3, 0, -2), Vec3(3, 0, 6), Vec3(0, 2, 3)}) {
+    const Vec2 t = texel(f, p);
+    EXPECT_TRUE(t.x > 0 && t.y > 0 && t.x < size && t.y < size) << p.x << "," << p.z;
+  }
+  const Vec2 before = texel(f, Vec3(1.3f, 0, 2.7f));
+  const float texelSize = f.sun.texelSize;
+  for (const float step : {0.013f, 0.21f, 1.7f}) {
+    camera->object().setPosition(Vec3(step, 10, -10 + step * 0.5f));
+    const FrameData& moved = build();
+    EXPECT_EQ(moved.sun.texelSize, texelSize) << step;
+    const Vec2 shift = texel(moved, Vec3(1.3f, 0, 2.7f)) - before;
+    // The map slides by whole texels only.
+    EXPECT_NEAR(shift.x, std::round(shift.x), 0.02f) << step;
+    EXPECT_NEAR(shift.y, std::round(shift.y), 0.02f) << step;
+  }
 }
 
 TEST_F(FrameBuilderTest, AnEffectBurstsIntoParticlesThatShrinkAway) {
@@ -269,6 +287,95 @@ TEST_F(FrameBuilderTest, AButtonDrawsItsOwnRectangleOnlyWithoutAPanel) {
   ASSERT_EQ(f.screenQuads.size(), 8u);
   EXPECT_NE(f.screenQuads[0].color, look.color);
   EXPECT_EQ(f.screenQuads[4].color, look.color);
+}
+
+TEST_F(FrameBuilderTest, APressedButtonSinksOntoItsLipWithItsLabelAndDarkens) {
+  Object& ui = screenCanvas();
+  Object& start = world.createObject("Start", &ui);
+  start.setLocalPosition(Vec3(0, -500, 0));
+  auto& button = start.addComponent<engine::Button>();
+  button.size = Vec2(600, 200);
+  auto& face = start.addComponent<engine::Panel>();
+  face.size = button.size;
+  face.color = Vec4(1, 0.6f, 0.1f, 1);
+  world.createObject("Label", &start).addComponent<engine::Text>().setText("5");
+  const FrameData& up = build();
+  ASSERT_EQ(up.screenQuads.size(), 8u);
+  const QuadVertex faceUp = up.screenQuads[0];
+  const float labelUp = quadCentre(up.screenQuads, 1).y;
+  EXPECT_EQ(faceUp.params.x, static_cast<float>(QuadMode::Button));
+  EXPECT_EQ(faceUp.color, face.color);
+  EXPECT_EQ(faceUp.anchor.y, 0.0f);
+  world.input().setPointer(true, 540, 1460);  // on the button
+  world.frame(0.016f);
+  ASSERT_TRUE(button.pressed());
+  const FrameData& down = build();
+  EXPECT_LT(glm::length(Vec3(down.screenQuads[0].color)), glm::length(Vec3(face.color)));
+  EXPECT_GT(down.screenQuads[0].anchor.y, 0.0f) << "the face sinks toward its lip";
+  EXPECT_GT(quadCentre(down.screenQuads, 1).y, labelUp) << "the label sinks with it";
+}
+
+TEST_F(FrameBuilderTest, AnAnchoredPieceOfTheHudMovesIntoTheBarsBesideTheReferenceScreen) {
+  Object& ui = screenCanvas();
+  auto plate = [&](const Vec2& pin) {
+    Object& o = world.createObject("Plate", &ui);
+    o.setLocalPosition(Vec3(-300, 850, 0));
+    auto& p = o.addComponent<engine::Panel>();
+    p.size = Vec2(200, 100);
+    p.color = Vec4(0, 0, 0, 1);
+    o.addComponent<engine::ScreenAnchor>().pin = pin;
+  };
+  plate(Vec2(0, 1));
+  plate(Vec2(-1, 1));
+  plate(Vec2(0, 0));
+  FrameData f;
+  // A tall phone: the reference screen leaves bars above and below; pinned to the top, the
+  // plate keeps its distance from the window's top edge.
+  builder.build(world, 1080, 2340, f);
+  ASSERT_EQ(f.screenQuads.size(), 12u);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).y, 110.0f, 1e-3f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 2).y, 110.0f + 210.0f, 1e-3f);
+  // Landscape: bars at the sides; the corner pin goes to the left edge as well.
+  builder.build(world, 1920, 1080, f);
+  const float scale = 1080.0f / 1920.0f;
+  const float left = (1920.0f - 1080.0f * scale) * 0.5f;
+  EXPECT_NEAR(quadCentre(f.screenQuads, 0).x, left + 240.0f * scale, 1e-2f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 1).x, 240.0f * scale, 1e-2f);
+  EXPECT_NEAR(quadCentre(f.screenQuads, 1).y, 110.0f * scale, 1e-2f);
+}
+
+TEST_F(FrameBuilderTest, LabelsOnACanvasThatFacesTheCameraStandUpAndStayLegibleFarAway) {
+  auto price = [&](const Vec3& at) -> engine::Text& {
+    Object& zone = world.createObject("Zone");
+    zone.setPosition(at);
+    Object& canvas = world.createObject("BedelCanvas", &zone);
+    canvas.setLocalEulerAngles(Vec3(90, 0, 0));  // laid flat, as a price on its pad
+    auto& c = canvas.addComponent<engine::Canvas>();
+    c.mode = engine::CanvasMode::World;
+    c.faceCamera = true;
+    auto& t = world.createObject("Fiyat", &canvas).addComponent<engine::Text>();
+    t.setText("5");
+    t.fontSize = 0.8f;
+    return t;
+  };
+  price(Vec3(0, 0.5f, 2));
+  price(Vec3(0, 0.5f, 150));
+  const FrameData& f = build();
+  ASSERT_EQ(f.worldQuads.size(), 8u);
+  const Vec3 forward = camera->object().forward();
+  float heights[2];
+  for (int q = 0; q < 2; ++q) {
+    const QuadVertex* v = &f.worldQuads[q * 4];
+    EXPECT_NEAR(glm::dot(v[1].position - v[0].position, forward), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(v[3].position - v[0].position, forward), 0.0f, 1e-4f);
+    EXPECT_EQ(v[0].anchor.w, 1.0f) << "its depth is its origin's";
+    const engine::Mat4 vp = f.viewProjection;
+    const Vec4 a = vp * Vec4(v[0].position, 1), b = vp * Vec4(v[3].position, 1);
+    heights[q] = std::abs(a.y / a.w - b.y / b.w) * 0.5f * kHeight;
+  }
+  // The far one (drawn first) grows to the least legible size; the near one keeps its own.
+  EXPECT_GE(heights[0], 0.99f * builder.minLabelPixels * 0.7f);
+  EXPECT_GT(heights[1], heights[0]);
 }
 
 TEST_F(FrameBuilderTest, ScreenTextIsLaidOutAtItsLabelInItsColour) {
@@ -381,7 +488,7 @@ TEST_F(FrameBuilderTest, WithoutACameraOnlyTheScreenUiIsDrawn) {
   const FrameData& f = build();
   EXPECT_FALSE(f.hasCamera);
   EXPECT_EQ(f.instanceCount(), 0u);
-  EXPECT_TRUE(f.shadows.empty());
+  EXPECT_TRUE(f.casters.empty());
   EXPECT_EQ(f.screenQuads.size(), 4u);
 }
 

@@ -4,15 +4,13 @@
 #include "render/gl_renderer.h"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include "engine/camera.h"
 #include "engine/renderer.h"
@@ -183,6 +181,68 @@ TEST_P(GlRendererTest, AFrameTakesOneDrawCallPerBatchHoweverManyObjects) {
   EXPECT_LE(stats.drawCalls, 15);
   EXPECT_EQ(stats.instances, 300u);
   EXPECT_EQ(stats.shadows, 200u);  // planes and quads cast none
+}
+
+// Where a world point shows in the picture.
+engine::Vec2 onScreen(const engine::Camera& camera, const Vec3& p) {
+  return camera.worldToScreen(p, kWidth, kHeight).value_or(engine::Vec2(-1));
+}
+
+TEST_P(GlRendererTest, TheSunsShadowMapDarkensTheFloorBesideABoxAwayFromTheSun) {
+  const engine::Camera& camera = cameraAbove(10);
+  const Vec4 floor(0.8f, 0.8f, 0.8f, 1);
+  shape(RenderShape::Box, Vec3(0, -0.1f, 0), Vec3(8, 0.2f, 8), floor).castShadow = false;
+  shape(RenderShape::Box, Vec3(0, 1, 0), Vec3(1, 2, 1), Vec4(0.9f, 0.2f, 0.2f, 1));
+  const Image image = draw();
+  EXPECT_EQ(renderer->stats().shadows, 1u);
+  // The sun stands up and to the -x, -z side: the box's shadow falls toward +x and +z.
+  const Vec3 toSun = lighting.toSun;
+  const Vec3 inShadow = Vec3(-toSun.x, 0, -toSun.z) / toSun.y * 1.2f;
+  const Vec3 sunSide = Vec3(toSun.x, 0, toSun.z) / toSun.y * 1.2f;
+  const engine::Vec2 dark = onScreen(camera, inShadow), lit = onScreen(camera, sunSide);
+  const Vec3 shaded = pixel(image, static_cast<int>(dark.x), static_cast<int>(dark.y));
+  const Vec3 sunny = pixel(image, static_cast<int>(lit.x), static_cast<int>(lit.y));
+  expectColour(sunny, lighting.shade(floor, Vec3(0, 1, 0)), "the floor on the sun's side");
+  // In the shadow only the sky-and-ground light is left.
+  const Vec3 ambient = Vec3(floor) * lighting.sky;
+  expectColour(shaded, ambient, "the floor in the box's shadow");
+  // Far out on the floor nothing shades it.
+  const engine::Vec2 away = onScreen(camera, Vec3(-3.5f, 0, 3.5f));
+  expectColour(pixel(image, static_cast<int>(away.x), static_cast<int>(away.y)),
+               lighting.shade(floor, Vec3(0, 1, 0)), "the open floor");
+}
+
+TEST_P(GlRendererTest, ThePlayerShowsThroughAsASilhouetteWhereTheSceneHidesIt) {
+  const engine::Camera& camera = cameraAbove(10);
+  const Vec4 roofColour(0.3f, 0.3f, 0.3f, 1);
+  // A roof over the middle of the floor hides what stands under it from the camera above.
+  shape(RenderShape::Box, Vec3(-0.4f, 3, 0), Vec3(3, 0.2f, 8), roofColour).castShadow = false;
+  Object& player = world.createObject("Player");
+  player.setTag("Player");
+  player.setPosition(Vec3(-1, 0, 0));
+  auto& body = world.createObject("Body", &player).addComponent<engine::Renderer>();
+  body.object().setLocalPosition(Vec3(0, 1, 0));
+  body.shape = RenderShape::Capsule;
+  body.size = Vec3(0.8f, 2, 0.8f);
+  body.color = Vec4(0.2f, 0.45f, 0.95f, 1);
+  shape(RenderShape::Capsule, Vec3(0.4f, 1, 0), Vec3(0.8f, 2, 0.8f), body.color);  // not the player
+  // Out in the open the player is drawn as itself.
+  Object& open = world.createObject("Open", &player);
+  open.setPosition(Vec3(1.8f, 0.5f, 0));
+  auto& crate = open.addComponent<engine::Renderer>();
+  crate.color = Vec4(0.9f, 0.8f, 0.1f, 1);
+  const Image image = draw();
+  const Vec3 roof = lighting.shade(roofColour, Vec3(0, 1, 0));
+  const engine::Vec2 hidden = onScreen(camera, Vec3(-1, 3.1f, 0));
+  const engine::Vec2 other = onScreen(camera, Vec3(0.4f, 3.1f, 0));
+  const engine::Vec2 crateAt = onScreen(camera, Vec3(1.8f, 1, 0));
+  const Vec3 through = pixel(image, static_cast<int>(hidden.x), static_cast<int>(hidden.y));
+  EXPECT_GT(glm::length(through - roof), 0.25f) << "the player's silhouette shows on the roof";
+  EXPECT_GT(through.z, roof.z + 0.2f) << "in a light blue tint";
+  expectColour(pixel(image, static_cast<int>(other.x), static_cast<int>(other.y)), roof,
+               "another character under the roof stays hidden");
+  expectColour(pixel(image, static_cast<int>(crateAt.x), static_cast<int>(crateAt.y)),
+               lighting.shade(crate.color, Vec3(0, 1, 0)), "the player's part in the open");
 }
 
 TEST_P(GlRendererTest, AScreenshotIsThePictureTopRowFirst) {
