@@ -13,6 +13,7 @@
 #include "app/process_clock.h"
 #include "app/run_stats.h"
 #include "app/summary.h"
+#include "app/trace.h"
 #include "engine/scenefile/dump.h"
 
 namespace app {
@@ -31,6 +32,10 @@ int runHeadless(Session& session, const Options& options) {
   RunStats stats(world);
   std::optional<Autoplay> bot;
   if (options.autoplay) bot.emplace(world);
+  std::optional<TraceWriter> trace;
+  if (!options.trace.empty()) {
+    trace.emplace(world, options.trace, session.scenePath(), options.seed, options.frameDt);
+  }
 
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
@@ -47,6 +52,7 @@ int runHeadless(Session& session, const Options& options) {
     world.frame(options.frameDt);
     if (!startupMs) startupMs = millisecondsSinceStart();
     stats.observe();
+    if (trace) trace->observe(stats, bot ? &*bot : nullptr);
     if (realTime) {
       nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::duration<double>(dt));
@@ -57,6 +63,7 @@ int runHeadless(Session& session, const Options& options) {
 
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (trace) trace->finish(stats, bot ? &*bot : nullptr);
 
   if (!options.dump.empty()) {
     std::ofstream out(options.dump, std::ios::binary);

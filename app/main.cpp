@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"json"}));
   cli.add_option("--input", options.input, "Timeline of input events to play (JSON)");
   cli.add_option("--dump", options.dump, "Write the whole scene as JSON at the end");
+  cli.add_option("--trace", options.trace,
+                 "Write the economy trace (JSON lines, a record a game second) to this file");
   CLI11_PARSE(cli, argc, argv);
 
   try {

@@ -22,6 +22,7 @@ struct Options {
   std::string summary;  // "json" or empty
   std::string input;
   std::string dump;
+  std::string trace;  // empty: no trace
 };
 
 }  // namespace app
