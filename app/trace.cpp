@@ -81,8 +81,11 @@ TraceWriter::TraceWriter(engine::World& world, const std::string& path, const st
   for (const nlohmann::json& z : zones) {
     prices_.push_back({z["name"].get<std::string>(), z["price"].get<int>()});
   }
-  const nlohmann::json header = {{"trace", 1},         {"scene", scene}, {"seed", seed ? nlohmann::json(*seed) : nlohmann::json()},
-                                 {"frame_dt", frameDt}, {"zones", zones}};
+  const nlohmann::json header = {{"trace", 1},
+                                 {"scene", scene},
+                                 {"seed", seed ? nlohmann::json(*seed) : nlohmann::json()},
+                                 {"frame_dt", frameDt},
+                                 {"zones", zones}};
   line(header.dump());
 }
 
@@ -120,14 +123,14 @@ int TraceWriter::cheapestUnlockOnShow() const {
 void TraceWriter::findCustomers() {
   waiting_ = 0;
   waitingForDesk_ = 0;
-  for (engine::Object* o : world_.findAllWithTag("Musteri")) {
-    auto* customer = o->getComponent<game::ClientHareket>();
+  // The spawner makes each customer a root of its own: the roots are few.
+  for (engine::Object* o : world_.roots()) {
+    auto* customer = o->isTemplate() ? nullptr : o->getComponent<game::ClientHareket>();
     if (customer == nullptr) continue;
     if (!customer->leavesEmptyHanded() && !customer->hasPaid()) ++waiting_;
     if (customer->_kasaAriyor) ++waitingForDesk_;
-    const bool known = std::any_of(customers_.begin(), customers_.end(), [&](const Customer& c) {
-      return c.customer.get() == customer;
-    });
+    const bool known = std::any_of(customers_.begin(), customers_.end(),
+                                   [&](const Customer& c) { return c.customer.get() == customer; });
     // One seen first holding its desk or leaving was not watched from its start.
     if (!known && !customer->holdsDesk() && !customer->hasPaid()) {
       customers_.push_back({customer, -1.0});
