@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
       }
       return playWithoutDisplay(session, options, noDisplay);
     }
+    if (!options.trace.empty()) {
+      std::cerr << "shoefactory: --trace is written by headless runs; add --headless\n";
+      return 1;
+    }
     return playInWindow(session, options, *window);
   } catch (const app::SceneLoadError& e) {
     std::cerr << e.what() << "\n";

@@ -25,6 +25,7 @@ import html
 import io
 import json
 import math
+import multiprocessing
 import os
 import statistics
 import subprocess
@@ -133,7 +134,9 @@ def play(program, run, args):
     if r.returncode != 0:
         raise RuntimeError(f"seed {run['seed']} on {run['scene']} stopped with status "
                            f"{r.returncode}: {r.stderr.strip()}")
-    return json.loads(r.stdout.strip().splitlines()[-1])
+    summary = json.loads(r.stdout.strip().splitlines()[-1])
+    # Read while the other runs play.
+    return summary, run_figures(read_trace(run["trace"]), args.seconds)
 
 
 def play_all(program, runs, args):
@@ -151,7 +154,7 @@ def play_all(program, runs, args):
             futures = {pool.submit(play, program, run, args): run for run in runs}
             for future in concurrent.futures.as_completed(futures):
                 run = futures[future]
-                run["summary"] = future.result()
+                run["summary"], run["figures"] = future.result()
                 progress.done.add(run["trace"])
     finally:
         stop.set()
@@ -621,7 +624,41 @@ img { max-width: 100%; } .meta { color: #666; }
 """
 
 
+# The charts of the page, by name: the function and its arguments after the scenes.
+CHARTS = {
+    "money": ("band_chart", ("money", "Money in hand", "money", False, True)),
+    "earned": ("band_chart", ("earned", "Money earned (collected from the piles)", "money")),
+    "timeline": ("timeline_chart", ()),
+    "sold": ("band_chart", ("sold_per_minute", "Shoes sold per minute", "shoes", True)),
+    "served": ("band_chart", ("served_per_minute", "Customers served per minute", "customers",
+                              True)),
+    "waiting": ("band_chart", ("waiting", "Customers in the shop with a shoe, not yet paying",
+                               "customers")),
+    "waits": ("wait_chart", ()),
+    "idle": ("idle_chart", ()),
+    "bot": ("bot_chart", ()),
+}
+_scenes_to_draw = None  # what forked drawing processes read
+
+
+def _draw(name):
+    function, extra = CHARTS[name]
+    return name, globals()[function](_scenes_to_draw, *extra)
+
+
+def draw_charts(scenes):
+    """Every chart as base64 PNG, drawn side by side: matplotlib takes most of the page's time."""
+    global _scenes_to_draw
+    _scenes_to_draw = scenes
+    try:
+        with multiprocessing.get_context("fork").Pool(len(CHARTS)) as pool:
+            return dict(pool.map(_draw, CHARTS))
+    except OSError:
+        return dict(_draw(name) for name in CHARTS)
+
+
 def page(scenes, args, wall):
+    charts = draw_charts(scenes)
     labels = " vs ".join(html.escape(s["label"]) for s in scenes)
     callouts = []
     for s in scenes:
@@ -647,34 +684,29 @@ time on {args.jobs} cores. Scenes: {"; ".join(html.escape(s["scene"]) for s in s
 <p class="callout">{"<br>".join(callouts)}</p>
 {table(head, figure_rows(scenes))}
 <h2>Money</h2>
-<img alt="money in hand" src="data:image/png;base64,{band_chart(scenes, 'money',
-    'Money in hand', 'money', price_line=True)}">
-<img alt="money earned" src="data:image/png;base64,{band_chart(scenes, 'earned',
-    'Money earned (collected from the piles)', 'money')}">
+<img alt="money in hand" src="data:image/png;base64,{charts['money']}">
+<img alt="money earned" src="data:image/png;base64,{charts['earned']}">
 <h2>Purchases</h2>
-<img alt="purchase timeline" src="data:image/png;base64,{timeline_chart(scenes)}">
+<img alt="purchase timeline" src="data:image/png;base64,{charts['timeline']}">
 {purchase_table(scenes)}
 <p>Paid truck trips per run (median): </p>
 {table(["truck"] + [html.escape(s["label"]) for s in scenes], truck_rows)}
 <h2>Sales and customers</h2>
-<img alt="shoes sold per minute" src="data:image/png;base64,{band_chart(scenes,
-    'sold_per_minute', 'Shoes sold per minute', 'shoes', True)}">
-<img alt="customers served per minute" src="data:image/png;base64,{band_chart(scenes,
-    'served_per_minute', 'Customers served per minute', 'customers', True)}">
-<img alt="customers waiting" src="data:image/png;base64,{band_chart(scenes, 'waiting',
-    'Customers in the shop with a shoe, not yet paying', 'customers')}">
-<img alt="desk waits" src="data:image/png;base64,{wait_chart(scenes)}">
+<img alt="shoes sold per minute" src="data:image/png;base64,{charts['sold']}">
+<img alt="customers served per minute" src="data:image/png;base64,{charts['served']}">
+<img alt="customers waiting" src="data:image/png;base64,{charts['waiting']}">
+<img alt="desk waits" src="data:image/png;base64,{charts['waits']}">
 <p>{no_shoe}.</p>
 <h2>Idle money</h2>
 <p>Each second of a run falls in one of three states, judged by the cheapest unlock (a generic
 or shelf pay zone; truck trips left out) on show: money in hand enough for it and not yet spent;
 saving up, with nothing on show affordable; or no unlock on show. Stretches of
 {IDLE_STRETCH_MIN} s or more are listed, longest first.</p>
-<img alt="idle money" src="data:image/png;base64,{idle_chart(scenes)}">
+<img alt="idle money" src="data:image/png;base64,{charts['idle']}">
 {stretch_table(scenes, 'longest_idle', 'Money enough, not spent')}
 {stretch_table(scenes, 'longest_saving', 'Saving up, nothing affordable')}
 <h2>Where the bot's time went</h2>
-<img alt="bot time" src="data:image/png;base64,{bot_chart(scenes)}">
+<img alt="bot time" src="data:image/png;base64,{charts['bot']}">
 <p class="meta">From the bot's own tally of its goals' seconds and the seconds the tutorial
 held it; "between goals" is what is left. The raw data is beside this page: traces/,
 summaries.jsonl and figures.json (format in docs/report.md).</p>
@@ -726,11 +758,7 @@ def main(argv):
 
     figures = []
     for label, scene in scenes:
-        per_run = []
-        for run in (r for r in runs if r["label"] == label):
-            trace = read_trace(run["trace"])
-            rf = run_figures(trace, args.seconds)
-            per_run.append(rf)
+        per_run = [r["figures"] for r in runs if r["label"] == label]
         sf = scene_figures(label, scene, per_run)
         sf["_runs"] = per_run
         sf["_waits"] = [w for r in per_run for w in r["desk_waits"]]
@@ -744,13 +772,15 @@ def main(argv):
                    "scenes": [{k: v for k, v in s.items() if not k.startswith("_")}
                               for s in figures]}, f)
 
+    total = time.monotonic() - started
     parts = []
     for s in figures:
         f = s["first_purchase"]
         parts.append(f"{s['label']}: first purchase {mmss(f['median'])}, "
                      f"{fmt(s['unlocks_reached_median'])}/{s['unlocks_total']} unlocks, "
                      f"{fmt(s['shoes_sold']['median'])} shoes sold")
-    print(f"report: {len(runs)} runs of {fmt(args.seconds)} game s in {wall:.1f} s; "
+    print(f"report: {len(runs)} runs of {fmt(args.seconds)} game s in {total:.1f} s "
+          f"(runs {wall:.1f} s); "
           f"{'; '.join(parts)} (medians) -> {(out / 'report.html').resolve()}")
     return 0
 
