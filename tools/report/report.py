@@ -583,11 +583,14 @@ def purchase_table(scenes):
     rows = []
     for i, name in enumerate(names, 1):
         by = [next((p for p in s["purchases"] if p["name"] == name), None) for s in scenes]
-        price = next(p["price"] for p in by if p)
+        prices = {p["price"] for p in by if p}
+        # A price that the compared scene changes reads "A → B".
+        price = (" → ".join(str(p["price"]) if p else "–" for p in by) if len(prices) > 1
+                 else str(prices.pop()))
         label = html.escape(name)
         if any(first[s["label"]] == name for s in scenes):
             label = f"<b>{label}</b> (first purchase)"
-        row = [str(i), label, str(price)]
+        row = [str(i), label, price]
         for s, p in zip(scenes, by):
             if p is None:
                 row += ["never", "", f"0/{s['seeds']}"]
@@ -617,7 +620,7 @@ body { font: 15px/1.45 system-ui, sans-serif; margin: 24px auto; max-width: 1040
 h1 { font-size: 24px; margin-bottom: 4px; } h2 { margin-top: 34px; border-bottom: 1px solid #ddd; }
 table { border-collapse: collapse; margin: 8px 0 16px; font-size: 13px; }
 th, td { border: 1px solid #ddd; padding: 3px 8px; text-align: right; }
-th { background: #f3f3f3; } td:first-child, th:first-child { text-align: left; }
+th { background: #f3f3f3; } td { white-space: nowrap; } td:first-child, th:first-child { text-align: left; }
 table.purchases td:nth-child(2) { text-align: left; }
 .callout { background: #fff6d8; border-left: 4px solid #e0a800; padding: 10px 14px; }
 img { max-width: 100%; } .meta { color: #666; }
