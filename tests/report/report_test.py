@@ -68,6 +68,19 @@ class Report(unittest.TestCase):
                 self.assertEqual(run["money_end"], summary["money"])
                 self.assertEqual(run["earned_end"], summary["earned"])
                 self.assertEqual(run["customers_served"], summary["customers_served"])
+        # The trace itself: every purchase as the summary lists it, and its end record.
+        for seed, summary in runs.items():
+            with self.subTest(trace=seed), open(out / "traces" / f"A-{seed}.jsonl") as f:
+                records = [json.loads(line) for line in f]
+                bought = [{"name": r["name"], "zone": r["zone"], "second": r["t"]}
+                          for r in records if r.get("event") == "bought"]
+                self.assertEqual(bought, summary["bought"])
+                end = records[-1]
+                self.assertTrue(end["end"])
+                delivered = {str(k + 1): n for k, n in enumerate(end["delivered"]) if n}
+                self.assertEqual(delivered, summary["delivered"])
+                seconds = [r["t"] for r in records if "money" in r and "end" not in r]
+                self.assertEqual(seconds, list(range(1, int(SECONDS) + 1)))
         sold = sorted(s["shoes_sold"] for s in runs.values())
         self.assertEqual(scene["shoes_sold"]["median"], sum(sold) / 2)
         bought = [p for p in scene["purchases"] if p["name"] == runs[1]["bought"][0]["name"]]
