@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
 #include "game/production/KamyonTetikleme.h"
@@ -50,7 +50,7 @@ void appendCounts(std::string& out, const RunStats& stats) {
 
 TraceWriter::TraceWriter(engine::World& world, const std::string& path, const std::string& scene,
                          std::optional<std::uint64_t> seed, double frameDt)
-    : world_(world), path_(path), frameDt_(frameDt) {
+    : world_(world), frameDt_(frameDt) {
   out_ = std::fopen(path.c_str(), "wb");
   if (out_ == nullptr) throw std::runtime_error("cannot write the trace to " + path);
   // A record a second and a few events: one write now and then is plenty.
@@ -227,7 +227,7 @@ void TraceWriter::writeBot(double t, const Autoplay& bot) {
   line(buffer_);
 }
 
-void TraceWriter::finish(const RunStats& stats, const Autoplay* bot) {
+bool TraceWriter::finish(const RunStats& stats, const Autoplay* bot) {
   buffer_ = "{\"end\":true,\"t\":";
   appendNumber(buffer_, world_.time());
   appendKey(buffer_, "money");
@@ -244,7 +244,7 @@ void TraceWriter::finish(const RunStats& stats, const Autoplay* bot) {
   line(buffer_);
   const bool closed = std::fclose(out_) == 0;
   out_ = nullptr;
-  if (failed_ || !closed) throw std::runtime_error("cannot write the trace to " + path_);
+  return !failed_ && closed;
 }
 
 }  // namespace app

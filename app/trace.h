@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/run_stats.h"
+#include "app/bot/run_stats.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
 #include "game/economy/BedelOdemeScrit.h"
@@ -42,9 +42,9 @@ class TraceWriter {
   /// Call after every frame, once `stats` has observed it: writes the purchases made in it,
   /// the customers' waits that ended in it and, when a game second has passed, its record.
   void observe(const RunStats& stats, const Autoplay* bot);
-  /// Writes the end record: call after world.quit(), so money is what the summary reports.
-  /// Throws std::runtime_error when the file could not be written in full.
-  void finish(const RunStats& stats, const Autoplay* bot);
+  /// Writes the end record and closes the file: call after world.quit(), so money is what the
+  /// summary reports. Returns false when the trace could not be written in full.
+  bool finish(const RunStats& stats, const Autoplay* bot);
 
  private:
   struct Zone {
@@ -65,7 +65,6 @@ class TraceWriter {
   void line(const std::string& text);
 
   engine::World& world_;
-  std::string path_;
   std::FILE* out_ = nullptr;
   bool failed_ = false;
   double frameDt_ = 0.0;

@@ -23,7 +23,7 @@ from PIL import Image
 
 ROOT = Path(__file__).resolve().parents[2]
 REPORT = ROOT / "tools" / "report" / "report.py"
-SCENE = ROOT / "tests" / "e2e" / "autoplay_small_factory.json"
+SCENE = ROOT / "tests" / "bot" / "autoplay_small_factory.json"
 PROGRAM = None  # set from the command line
 # The small factory's first purchase comes at about 150 s; five minutes sell a few dozen shoes.
 SECONDS = "300"
