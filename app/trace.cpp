@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -81,10 +82,13 @@ TraceWriter::TraceWriter(engine::World& world, const std::string& path, const st
   for (const nlohmann::json& z : zones) {
     prices_.push_back({z["name"].get<std::string>(), z["price"].get<int>()});
   }
+  // Six digits, as a person writes the frame time: not the float's expansion as a double.
+  char frameDtText[32];
+  std::snprintf(frameDtText, sizeof frameDtText, "%g", frameDt);
   const nlohmann::json header = {{"trace", 1},
                                  {"scene", scene},
                                  {"seed", seed ? nlohmann::json(*seed) : nlohmann::json()},
-                                 {"frame_dt", frameDt},
+                                 {"frame_dt", std::strtod(frameDtText, nullptr)},
                                  {"zones", zones}};
   line(header.dump());
 }
