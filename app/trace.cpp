@@ -159,19 +159,26 @@ void TraceWriter::observe(const RunStats& stats, const Autoplay* bot) {
   }
 
   // The customers watched: a wait for a desk ends when the customer holds one; one that found
-  // no shoe only walks out. Either way it needs no more watching.
+  // no shoe only walks out. Either way it is told once, and kept until it has gone so that
+  // the next look for customers knows it.
   for (std::size_t i = 0; i < customers_.size();) {
     Customer& c = customers_[i];
     const game::ClientHareket* customer = c.customer.get();
-    bool done = customer == nullptr;
-    if (customer != nullptr && customer->leavesEmptyHanded()) {
+    if (customer == nullptr) {
+      customers_[i] = customers_.back();
+      customers_.pop_back();
+      continue;
+    }
+    ++i;
+    if (c.told) continue;
+    if (customer->leavesEmptyHanded()) {
       ++noShoe_;
       buffer_ = "{\"t\":";
       appendNumber(buffer_, now);
       buffer_ += ",\"event\":\"no_shoe\"}";
       line(buffer_);
-      done = true;
-    } else if (customer != nullptr) {
+      c.told = true;
+    } else {
       if (c.waitingSince < 0.0 && customer->_kasaAriyor) c.waitingSince = now;
       if (customer->holdsDesk()) {
         // A desk free on arrival is taken in the same step: no wait at all.
@@ -183,14 +190,8 @@ void TraceWriter::observe(const RunStats& stats, const Autoplay* bot) {
         appendNumber(buffer_, waited);
         buffer_ += '}';
         line(buffer_);
-        done = true;
+        c.told = true;
       }
-    }
-    if (done) {
-      customers_[i] = customers_.back();
-      customers_.pop_back();
-    } else {
-      ++i;
     }
   }
 

@@ -55,6 +55,7 @@ class TraceWriter {
   struct Customer {
     engine::Ref<game::ClientHareket> customer;
     double waitingSince = -1.0;  // game second it began waiting at its shelf for a desk
+    bool told = false;           // its desk wait, or that it found no shoe, is written
   };
 
   void writeSecond(const RunStats& stats, int second);
@@ -71,7 +72,7 @@ class TraceWriter {
   std::vector<Zone> zones_;
   // What each purchase costs, by the name the summary gives it.
   std::vector<std::pair<std::string, int>> prices_;
-  // The customers not yet at a desk, found once a game second.
+  // The customers in the shop, found once a game second.
   std::vector<Customer> customers_;
   std::size_t purchasesWritten_ = 0;
   int nextSecond_ = 1;
