@@ -308,6 +308,13 @@ def scene_figures(label, scene, runs):
     # In the order players reach them: the ones most seeds reach first by their median;
     # ones fewer than half the seeds reach come last.
     table.sort(key=lambda e: (e["reached"] * 2 < n, e["median"]))
+    # The slowest unlock: the longest wait after the purchase before it, by medians.
+    slowest, before = None, 0.0
+    for p in table:
+        if p["reached"] * 2 >= n and (slowest is None or p["median"] - before > slowest["wait"]):
+            slowest = {"name": p["name"], "price": p["price"], "median": p["median"],
+                       "wait": p["median"] - before}
+        before = p["median"]
     firsts = [r["first_purchase"] for r in runs if r["first_purchase"]]
     first_names = [f["name"] for f in firsts]
     waits = [w for r in runs for w in r["desk_waits"]]
@@ -337,6 +344,7 @@ def scene_figures(label, scene, runs):
             "p90": pct([f["second"] for f in firsts], 90),
         },
         "purchases": table,
+        "slowest_unlock": slowest,
         "unlocks_reached_median": pct([r["unlocks_reached"] for r in runs], 50),
         "unlocks_total": runs[0]["unlocks_total"],
         "truck_trips": {k: pct([r["truck_trips"].get(k, 0) for r in runs], 50) for k in trucks},
@@ -670,6 +678,11 @@ def page(scenes, args, wall):
             f"<b>{html.escape(s['label'])}</b>: the first purchase is "
             f"<b>{html.escape(str(f['name']))}</b> at <b>{mmss(f['median'])}</b> (median; "
             f"10-90 % {mmss(f['p10'])} – {mmss(f['p90'])}; {f['reached']}/{s['seeds']} seeds)")
+        if s["slowest_unlock"]:
+            w = s["slowest_unlock"]
+            callouts[-1] += (f"; the slowest unlock is <b>{html.escape(w['name'])}</b> "
+                             f"({w['price']}), {mmss(w['wait'])} after the purchase before it "
+                             f"(at {mmss(w['median'])})")
     head = ["figure"] + [html.escape(s["label"]) for s in scenes]
     if len(scenes) > 1:
         head.append("difference")
