@@ -449,7 +449,8 @@ def timeline_chart(scenes):
 
 def idle_chart(scenes):
     """The share of seeds in each money state, second by second."""
-    fig, axes = plt.subplots(len(scenes), 1, figsize=(10, 2.6 * len(scenes)), squeeze=False)
+    fig, axes = plt.subplots(len(scenes), 1, figsize=(10, 2.6 * len(scenes)), squeeze=False,
+                             constrained_layout=True)
     for ax, s in zip(axes[:, 0], scenes):
         runs = s["_runs"]
         length = min(len(r["money"]) for r in runs)
