@@ -675,6 +675,10 @@ def page(scenes, args, wall):
     callouts = []
     for s in scenes:
         f = s["first_purchase"]
+        if not f["reached"]:
+            callouts.append(f"<b>{html.escape(s['label'])}</b>: no seed bought anything in "
+                            f"{fmt(args.seconds)} game seconds")
+            continue
         callouts.append(
             f"<b>{html.escape(s['label'])}</b>: the first purchase is "
             f"<b>{html.escape(str(f['name']))}</b> at <b>{mmss(f['median'])}</b> (median; "
