@@ -21,10 +21,9 @@
 
 #include "bench/allocation_counter.h"
 #include "engine/core/world.h"
-#include "engine/engine_components.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
-#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/load_world.h"
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
@@ -55,16 +54,6 @@ bool isSingle(const engine::Object& root) {
     if (root.name() == name) return true;
   }
   return false;
-}
-
-template <class T>
-std::vector<T*> all(engine::World& world) {
-  std::vector<T*> found;
-  world.forEachObject([&](const engine::Object& o) {
-    if (o.isTemplate()) return;
-    for (T* c : o.getComponents<T>()) found.push_back(c);
-  });
-  return found;
 }
 
 // A customer finds its spawner by the tag "ClientAI" when it is made, and a scene has one
@@ -103,18 +92,10 @@ class FactoryLevel {
 
  private:
   std::unique_ptr<engine::World> build(engine::Store& store) const {
-    engine::WorldConfig config = file_.settings().worldConfig();
-    config.store = &store;
-    config.log = &log_;
-    auto world = std::make_unique<engine::World>(config);
-    engine::NavSettings navigation;
-    file_.readSettings("navigation", navigation);
-    world->navigation().setSettings(navigation);
-    engine::ComponentRegistry registry;
-    engine::registerEngineComponents(registry);
-    game::registerGameComponents(registry);
-    file_.build(*world, registry);
-    return world;
+    engine::scenefile::WorldSetup setup;
+    setup.store = &store;
+    setup.log = &log_;
+    return engine::scenefile::buildWorld(file_, game::gameRegistry(), setup);
   }
 
   // A first look at the level gives the names under which the save records what is bought.
@@ -122,22 +103,22 @@ class FactoryLevel {
     engine::Store names;
     const auto world = build(names);
     engine::Store& s = store_;
-    for (const auto* b : all<game::BedelOdendiScripti>(*world))
-      s.setInt(game::keys::bought(b->_makinePlayerPrefAdi), 1);
-    for (const auto* t : all<game::KamyonTetikleme>(*world)) {
-      s.setInt(game::keys::truckPriceInitialised(t->_kamyonNo), 1);
-      s.setInt(game::keys::truckPrice(t->_kamyonNo), 0);
+    for (const auto& b : world->each<game::BedelOdendiScripti>())
+      s.setInt(game::keys::bought(b._makinePlayerPrefAdi), 1);
+    for (const auto& t : world->each<game::KamyonTetikleme>()) {
+      s.setInt(game::keys::truckPriceInitialised(t._kamyonNo), 1);
+      s.setInt(game::keys::truckPrice(t._kamyonNo), 0);
     }
-    for (const auto* r : all<game::ReyonKontrol>(*world)) {
-      s.setInt(game::keys::shelfPriceInitialised(r->_reyonAdi), 1);
-      s.setInt(game::keys::shelfPrice(r->_reyonAdi), 0);
-      s.setInt(game::keys::shelfOpened(r->_reyonAdi), 1);
+    for (const auto& r : world->each<game::ReyonKontrol>()) {
+      s.setInt(game::keys::shelfPriceInitialised(r._reyonAdi), 1);
+      s.setInt(game::keys::shelfPrice(r._reyonAdi), 0);
+      s.setInt(game::keys::shelfOpened(r._reyonAdi), 1);
     }
-    for (const auto* a : all<game::MakineGirisStackAlanlariKontrol>(*world)) {
-      s.setInt(game::keys::inputAreaInitialised(a->_makineAdi), 1);
+    for (const auto& a : world->each<game::MakineGirisStackAlanlariKontrol>()) {
+      s.setInt(game::keys::inputAreaInitialised(a._makineAdi), 1);
       for (int i = 0; i < 10; ++i)
-        s.setInt(game::keys::inputAreaSlot(a->_makineAdi, i),
-                 i < 3 ? a->_stacklenecekObjeNumarasi - 1 : -1);
+        s.setInt(game::keys::inputAreaSlot(a._makineAdi, i),
+                 i < 3 ? a._stacklenecekObjeNumarasi - 1 : -1);
     }
     s.setInt(game::keys::kHediyeParaVerildi, 1);
     s.setInt(game::keys::kHamDeriIsleme, 1);
@@ -167,7 +148,7 @@ class FactoryLevel {
     world_->destroy(group);
     // The spawners in the order they tick: the original's first, then each copy's.
     std::vector<engine::Object*> spawners;
-    for (auto* ai : all<game::ClientAI>(*world_)) spawners.push_back(&ai->object());
+    for (auto& ai : world_->each<game::ClientAI>()) spawners.push_back(&ai.object());
     for (std::size_t k = 1; k < spawners.size(); ++k) spawners[k]->setTag("");
     for (std::size_t k = 0; k + 1 < spawners.size() && k < batons.size(); ++k) {
       batons[k]->from = spawners[k];
@@ -274,9 +255,9 @@ void BM_LevelInputAreaTweens(benchmark::State& state) {
   FactoryLevel level(static_cast<int>(state.range(0)));
   engine::World& world = level.world();
   std::vector<std::vector<engine::Object*>> held;
-  for (auto* area : all<game::MakineGirisStackAlanlariKontrol>(world)) {
+  for (auto& area : world.each<game::MakineGirisStackAlanlariKontrol>()) {
     std::vector<engine::Object*> items;
-    for (const auto& slot : area->_girisSirasi1) {
+    for (const auto& slot : area._girisSirasi1) {
       if (slot && slot->childCount() == 1) items.push_back(slot->child(0));
     }
     held.push_back(std::move(items));

@@ -23,7 +23,7 @@
 #include "engine/core/world.h"
 #include "engine/engine_components.h"
 #include "engine/renderer.h"
-#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/load_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
@@ -197,34 +197,28 @@ void buildFactory(engine::World& w) {
 }
 
 // The level as a player has it at the end: every purchase made, every shelf open, playing.
-void buildLevelAllBought(engine::World& w, const std::string& path) {
-  engine::ComponentRegistry registry;
-  engine::registerEngineComponents(registry);
-  game::registerGameComponents(registry);
-  engine::scenefile::SceneFile::read(path).build(w, registry);
+std::unique_ptr<engine::World> loadLevelAllBought(const std::string& path) {
+  std::unique_ptr<engine::World> built = engine::scenefile::loadWorld(path, game::gameRegistry());
+  engine::World& w = *built;
   engine::Store& store = w.store();
-  w.forEachObject([&](const Object& o) {
-    if (const auto* paid = o.getComponent<game::BedelOdendiScripti>())
-      store.setInt(paid->_makinePlayerPrefAdi, 1);
-    if (const auto* shelf = o.getComponent<game::ReyonKontrol>())
-      store.setInt(game::keys::shelfOpened(shelf->_reyonAdi), 1);
-    if (const auto* shop = o.getComponent<game::ReyonAcmaKontrol>()) {
-      const int extra = static_cast<int>(shop->Reyonlar.size()) - 3;
-      if (extra > 0) store.setInt(game::keys::kAcilanSayisi, extra - extra % 3);
-    }
-  });
+  for (const auto& paid : w.each<game::BedelOdendiScripti>())
+    store.setInt(game::keys::bought(paid._makinePlayerPrefAdi), 1);
+  for (const auto& shelf : w.each<game::ReyonKontrol>())
+    store.setInt(game::keys::shelfOpened(shelf._reyonAdi), 1);
+  for (const auto& shop : w.each<game::ReyonAcmaKontrol>()) {
+    const int extra = static_cast<int>(shop.Reyonlar.size()) - 3;
+    if (extra > 0) store.setInt(game::keys::kAcilanSayisi, extra - extra % 3);
+  }
   w.frame(1.0f / 60.0f);
-  w.forEachObject([&](const Object& o) {
-    if (const auto* b = o.getComponent<engine::Button>();
-        b != nullptr && o.activeInHierarchy() && b->operation == "TapToStartButtonClick") {
-      const_cast<engine::Button*>(b)->click();
-    }
-  });
+  for (engine::Button& b : w.each<engine::Button>()) {
+    if (b.object().activeInHierarchy() && b.operation == "TapToStartButtonClick") b.click();
+  }
   for (int i = 0; i < 180; ++i) w.frame(1.0f / 60.0f);
+  return built;
 }
 
 struct Bench {
-  engine::World world;
+  std::unique_ptr<engine::World> world;
   std::string sceneName;
   std::unique_ptr<render::OffscreenContext> context;
   std::unique_ptr<render::SceneRenderer> renderer;
@@ -235,11 +229,12 @@ struct Bench {
         std::filesystem::path(SF_SOURCE_DIR) / "scenes" / "factory.json";
     const char* built = std::getenv("SF_RENDER_BENCH_BUILT");
     if (std::filesystem::exists(level) && (built == nullptr || std::string(built) != "1")) {
-      buildLevelAllBought(world, level.string());
+      world = loadLevelAllBought(level.string());
       sceneName = "factory.json, all bought";
     } else {
-      buildFactory(world);
-      world.frame(1.0f / 60.0f);
+      world = std::make_unique<engine::World>();
+      buildFactory(*world);
+      world->frame(1.0f / 60.0f);
       sceneName = "built factory, all bought";
     }
     context =
@@ -275,7 +270,7 @@ void BM_GatherFrame(benchmark::State& state) {
   render::FrameBuilder builder(baked ? &baked->face : nullptr);
   render::FrameData frame;
   for (auto _ : state) {
-    builder.build(b.world, kWidth, kHeight, frame);
+    builder.build(*b.world, kWidth, kHeight, frame);
     benchmark::DoNotOptimize(frame.opaque[0].data());
   }
   report(state, frame, nullptr);
@@ -290,7 +285,7 @@ void BM_SubmitFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    b.renderer->draw(b.world, kWidth, kHeight);
+    b.renderer->draw(*b.world, kWidth, kHeight);
     const auto end = std::chrono::steady_clock::now();
     b.context->gl().Finish();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -306,7 +301,7 @@ void BM_FinishedFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    b.renderer->draw(b.world, kWidth, kHeight);
+    b.renderer->draw(*b.world, kWidth, kHeight);
     b.context->gl().Finish();
   }
   report(state, b.renderer->lastFrame(), &b.renderer->stats());

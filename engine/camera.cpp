@@ -5,14 +5,6 @@
 #include "engine/core/world.h"
 
 namespace engine {
-namespace {
-
-bool live(const Object& o) {
-  return o.activeInHierarchy() && !o.isTemplate() && !o.destroyPending();
-}
-
-}  // namespace
-
 Mat4 Camera::view() const {
   const Object& o = object();
   return glm::mat4_cast(glm::conjugate(o.rotation())) * glm::translate(Mat4(1.0f), -o.position());
@@ -35,12 +27,10 @@ Camera* mainCamera(const World& world) {
   if (const Object* tagged = world.findWithTag("MainCamera")) {
     if (Camera* c = tagged->getComponent<Camera>(); c != nullptr && c->enabled()) return c;
   }
-  Camera* first = nullptr;
-  world.forEachObject([&first](const Object& o) {
-    if (first != nullptr || !live(o)) return;
-    if (Camera* c = o.getComponent<Camera>(); c != nullptr && c->enabled()) first = c;
-  });
-  return first;
+  for (Camera& c : world.each<Camera>()) {
+    if (c.isActiveAndEnabled()) return &c;
+  }
+  return nullptr;
 }
 
 }  // namespace engine

@@ -8,8 +8,8 @@ struct Input {
   /// Floating joystick deflection, each in [-1, 1]; 0 when released.
   float horizontal = 0.0f;
   float vertical = 0.0f;
-  /// Primary pointer (first touch or left mouse button), in pixels of the 1080 x 1920
-  /// reference screen from its top-left (the window converts with Canvas::fit).
+  /// Primary pointer (first touch or left mouse button), in pixels of the reference screen
+  /// from its top-left (the window converts with Canvas::fit).
   bool pointerDown = false;  // went down this frame
   bool pointerHeld = false;  // is down (also on the frame it went down)
   bool pointerUp = false;    // went up this frame

@@ -22,6 +22,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -126,7 +127,7 @@ class Sequences final : public WorldService {
   ~Sequences() override;
   Sequences(const Sequences&) = delete;
   Sequences& operator=(const Sequences&) = delete;
-  int order() const override { return 100; }
+  int order() const override { return service_order::kSequences; }
   void frameStep(float dt) override;
   void objectDestroyed(Object& object) override;
 

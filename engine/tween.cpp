@@ -31,74 +31,56 @@ void Tween::kill() {
 Tweens::Tweens(World& /*world*/) {}
 
 Tween Tweens::move(Object& object, const Vec3& target, float duration) {
-  Tween t = start(object, Kind::Move, duration);
-  if (t.tweens_ != nullptr) {
-    slots_[t.index_].from = object.position();
-    slots_[t.index_].to = target;
-  }
-  return t;
+  return between(object, Kind::Move, duration, object.position(), target);
 }
 
 Tween Tweens::localMove(Object& object, const Vec3& target, float duration) {
-  Tween t = start(object, Kind::LocalMove, duration);
-  if (t.tweens_ != nullptr) {
-    slots_[t.index_].from = object.localPosition();
-    slots_[t.index_].to = target;
-  }
-  return t;
+  return between(object, Kind::LocalMove, duration, object.localPosition(), target);
 }
 
 Tween Tweens::rotate(Object& object, const Vec3& eulerDegrees, float duration) {
   Tween t = start(object, Kind::Rotate, duration);
-  if (t.tweens_ != nullptr) {
-    slots_[t.index_].fromRotation = object.rotation();
-    slots_[t.index_].toRotation = rotationFor(eulerDegrees);
-  }
+  Slot& s = slots_[t.index_];
+  s.fromRotation = object.rotation();
+  s.toRotation = rotationFor(eulerDegrees);
   return t;
 }
 
 Tween Tweens::localRotate(Object& object, const Vec3& eulerDegrees, float duration) {
   Tween t = start(object, Kind::LocalRotate, duration);
-  if (t.tweens_ != nullptr) {
-    Slot& s = slots_[t.index_];
-    s.fromRotation = object.localRotation();
-    s.toRotation = rotationFor(eulerDegrees);
-    s.toLocalRotation = lastLocalRotation_;
-  }
+  Slot& s = slots_[t.index_];
+  s.fromRotation = object.localRotation();
+  s.toRotation = rotationFor(eulerDegrees);
+  s.toLocalRotation = lastLocalRotation_;
   return t;
 }
 
 Tween Tweens::scale(Object& object, const Vec3& target, float duration) {
-  Tween t = start(object, Kind::Scale, duration);
-  if (t.tweens_ != nullptr) {
-    slots_[t.index_].from = object.localScale();
-    slots_[t.index_].to = target;
-  }
-  return t;
+  return between(object, Kind::Scale, duration, object.localScale(), target);
 }
 
 Tween Tweens::jump(Object& object, const Vec3& target, float power, int jumps, float duration) {
-  Tween t = start(object, Kind::Jump, duration);
-  if (t.tweens_ != nullptr) {
-    Slot& s = slots_[t.index_];
-    s.from = object.position();
-    s.to = target;
-    s.power = power;
-    s.jumps = std::max(jumps, 0);
-  }
-  return t;
+  return arc(between(object, Kind::Jump, duration, object.position(), target), power, jumps);
 }
 
 Tween Tweens::localJump(Object& object, const Vec3& target, float power, int jumps,
                         float duration) {
-  Tween t = start(object, Kind::LocalJump, duration);
-  if (t.tweens_ != nullptr) {
-    Slot& s = slots_[t.index_];
-    s.from = object.localPosition();
-    s.to = target;
-    s.power = power;
-    s.jumps = std::max(jumps, 0);
-  }
+  return arc(between(object, Kind::LocalJump, duration, object.localPosition(), target), power,
+             jumps);
+}
+
+Tween Tweens::between(Object& object, Kind kind, float duration, const Vec3& from, const Vec3& to) {
+  Tween t = start(object, kind, duration);
+  Slot& s = slots_[t.index_];
+  s.from = from;
+  s.to = to;
+  return t;
+}
+
+Tween Tweens::arc(Tween t, float power, int jumps) {
+  Slot& s = slots_[t.index_];
+  s.power = power;
+  s.jumps = std::max(jumps, 0);
   return t;
 }
 

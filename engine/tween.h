@@ -15,13 +15,15 @@
 
 #include "engine/core/inline_function.h"
 #include "engine/core/math.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
 
 class Tweens;
 
-/// Called once when a tween reaches its end. Captures must fit 48 bytes.
+/// Called once when a tween reaches its end. Its captures must fit the inline buffer: tweens
+/// start on every physics step, and a completion never allocates.
 using TweenCompletion = InlineFunction<void(), 48>;
 
 /// A handle to a pooled tween. Cheap to copy; it reads inactive once the tween has ended, was
@@ -55,7 +57,7 @@ class Tweens final : public WorldService {
   explicit Tweens(World& world);
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
-  int order() const override { return 200; }
+  int order() const override { return service_order::kTweens; }
   void frameStep(float dt) override;
   void objectDestroyed(Object& object) override;
 
@@ -119,6 +121,10 @@ class Tweens final : public WorldService {
   };
 
   Tween start(Object& object, Kind kind, float duration);
+  // start, with the values a move, scale or jump goes between.
+  Tween between(Object& object, Kind kind, float duration, const Vec3& from, const Vec3& to);
+  // Gives a started jump its height and number of arcs.
+  Tween arc(Tween t, float power, int jumps);
   static bool objectAlive(const Slot& slot) {
     return !slot.watchHandle || slot.handle->generation == slot.handleGeneration;
   }

@@ -1,5 +1,6 @@
 #include "game/game_components.h"
 
+#include "engine/engine_components.h"
 #include "game/carry/components.h"
 #include "game/core/components.h"
 #include "game/economy/components.h"
@@ -18,6 +19,13 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
   registerEconomyComponents(registry);
   registerWorkerComponents(registry);
   registerTutorialComponents(registry);
+}
+
+engine::ComponentRegistry gameRegistry() {
+  engine::ComponentRegistry registry;
+  engine::registerEngineComponents(registry);
+  registerGameComponents(registry);
+  return registry;
 }
 
 }  // namespace game

@@ -6,5 +6,7 @@
 namespace game {
 
 void registerGameComponents(engine::ComponentRegistry& registry);
+/// Every engine and game component: the registry the game's scene files are read with.
+engine::ComponentRegistry gameRegistry();
 
 }  // namespace game

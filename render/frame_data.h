@@ -16,7 +16,7 @@ inline constexpr int kShapeCount = 6;
 
 inline constexpr int shapeIndex(engine::RenderShape s) { return static_cast<int>(s); }
 
-/// One drawn copy of a shape, laid out as the vertex shader reads it (160 bytes).
+/// One drawn copy of a shape, laid out as the vertex shader reads it.
 struct ShapeInstance {
   engine::Mat4 model{1.0f};      // unit shape to world: the object's transform times its size
   engine::Vec4 normalMatrix[3];  // columns of the inverse transpose of model's 3x3 (xyz)
@@ -26,7 +26,7 @@ struct ShapeInstance {
 };
 static_assert(sizeof(ShapeInstance) == 160);
 
-/// A soft shadow on the ground under one object (48 bytes).
+/// A soft shadow on the ground under one object.
 struct ShadowInstance {
   engine::Vec4 rect{0.0f};   // centre x, centre z, half extent along the axis, across it
   engine::Vec4 shape{0.0f};  // axis cos, axis sin, opacity, roundness (0 box, 1 ellipse)

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a FrameData with OpenGL: opaque shapes instanced per shape, the ground shadows, the
 // transparent shapes far to near, the labels in the scene, then the screen's UI on top. A
-// frame takes at most 2 x 6 + 3 draw calls however many objects it shows.
+// frame takes two draw calls per shape at most, and one each for the shadows, the labels and
+// the UI, however many objects it shows.
 //
 // Made and destroyed with its GL context current; it owns every GL object it makes. It
 // draws into whatever framebuffer is bound (the window's, or an offscreen one).

@@ -3,13 +3,10 @@
 namespace render {
 
 const engine::Canvas* primaryScreenCanvas(const engine::World& world) {
-  const engine::Canvas* found = nullptr;
-  world.forEachObject([&found](const engine::Object& o) {
-    if (found != nullptr || !o.activeInHierarchy() || o.isTemplate() || o.destroyPending()) return;
-    const auto* c = o.getComponent<engine::Canvas>();
-    if (c != nullptr && c->mode == engine::CanvasMode::Screen) found = c;
-  });
-  return found;
+  for (const engine::Canvas& c : world.each<engine::Canvas>()) {
+    if (c.object().activeInHierarchy() && c.mode == engine::CanvasMode::Screen) return &c;
+  }
+  return nullptr;
 }
 
 engine::ScreenFit screenFit(const engine::World& world, float width, float height) {

@@ -10,8 +10,8 @@ namespace render {
 /// The first active screen canvas of the world in creation order; null when there is none.
 const engine::Canvas* primaryScreenCanvas(const engine::World& world);
 
-/// The fit of the primary screen canvas (or of the default 1080 x 1920 reference screen)
-/// into a window of `width` x `height` pixels.
+/// The fit of the primary screen canvas (or of the default reference screen) into a window
+/// of `width` x `height` pixels.
 engine::ScreenFit screenFit(const engine::World& world, float width, float height);
 
 }  // namespace render

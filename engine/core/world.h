@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_view.h"
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
@@ -146,6 +147,11 @@ class World {
   void forEachObject(F&& f) const {
     for (const auto& o : objects_) f(*o);
   }
+  /// The live components of type T (see ComponentView): `for (Button& b : world.each<Button>())`.
+  template <class T>
+  ComponentView<T> each() const {
+    return ComponentView<T>(objects_);
+  }
 
   // The loop.
   void frame(float dt);
@@ -254,7 +260,6 @@ class World {
                    std::vector<Component*>& made);
   void collectDestroyed(Object& object, std::vector<Object*>& out);
   void destroyNow();
-  void compactLists();
 
   WorldConfig config_;
   HandleTable handles_;
@@ -306,7 +311,6 @@ class World {
   std::vector<std::size_t> destroyPlaces_;
   std::uint64_t activationVersion_ = 0;
   std::vector<Object*> touched_;  // watched objects changed since physics last looked
-  bool listsDirty_ = false;
 
   std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;
   // What services_ answered, by detail::serviceIndex; null where not asked yet.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_settings.h"
@@ -33,7 +34,7 @@ class Navigation final : public WorldService {
   explicit Navigation(World& world);
   ~Navigation() override;
 
-  int order() const override { return 300; }
+  int order() const override { return service_order::kNavigation; }
   /// Bakes the navmesh from the scene; called once before the first frame, or at once when
   /// the service is made in a running world.
   void start() override;

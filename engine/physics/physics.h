@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "engine/core/math.h"
+#include "engine/core/service_order.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ class Physics final : public WorldService {
   Physics(const Physics&) = delete;
   Physics& operator=(const Physics&) = delete;
 
-  int order() const override { return 10; }
+  int order() const override { return service_order::kPhysics; }
   /// One physics step of `dt` seconds, then the step's trigger reports.
   void fixedStep(float dt) override;
 

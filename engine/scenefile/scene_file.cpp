@@ -15,8 +15,9 @@ namespace engine::scenefile {
 namespace {
 
 constexpr std::size_t kMaxFileBytes = 64u << 20;
-// Deeper than any scene needs (64 object levels take 128); keeps every later walk of the
-// document, including nlohmann's own recursive copies, far from the stack's end.
+// Deeper than any scene needs (each object level a build allows takes two levels of JSON);
+// keeps every later walk of the document, including nlohmann's own recursive copies, far
+// from the stack's end.
 constexpr int kMaxJsonDepth = 200;
 constexpr int kMaxFixedStepsLimit = 100;
 

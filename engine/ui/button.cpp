@@ -79,17 +79,18 @@ Button* buttonAt(const World& world, const Vec2& screenPoint) {
 
 bool clickButton(World& world, std::string_view name) {
   Button* button = nullptr;
-  auto consider = [&button](const Object& o) {
-    if (button != nullptr || !live(o)) return;
-    Button* b = o.getComponent<Button>();
-    if (b != nullptr && b->enabled()) button = b;
-  };
   if (name.find('/') != std::string_view::npos) {
-    if (const Object* o = world.find(name)) consider(*o);
+    if (const Object* o = world.find(name); o != nullptr && live(*o)) {
+      Button* b = o->getComponent<Button>();
+      if (b != nullptr && b->enabled()) button = b;
+    }
   } else {
-    world.forEachObject([&](const Object& o) {
-      if (o.name() == name) consider(o);
-    });
+    for (Button& b : world.each<Button>()) {
+      if (b.object().name() == name && b.isActiveAndEnabled()) {
+        button = &b;
+        break;
+      }
+    }
   }
   if (button == nullptr) {
     world.log().line("clickButton: no active button named " + std::string(name));

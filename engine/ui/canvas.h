@@ -2,8 +2,8 @@
 // A canvas: the root of a group of UI objects (labels, panels, buttons, the joystick).
 //
 // Screen canvas: the UI objects below it are placed in pixels of a reference screen
-// (1080 x 1920 by default), measured in the canvas object's own space: (0, 0) is the centre
-// of the screen, x grows to the right and y upward, so a direct child's local position is
+// (referenceWidth x referenceHeight), measured in the canvas object's own space: (0, 0) is the
+// centre of the screen, x grows to the right and y upward, so a direct child's local position is
 // its offset from the centre in reference pixels. The reference screen is fitted whole into
 // the window (see ScreenFit), so nothing placed on it is ever cut off.
 // World canvas: its objects are drawn in the scene at their world positions (price labels

@@ -114,6 +114,9 @@ void PresinCalismasi::takeInputs() {
       second = it->get();
       break;
     }
+    // Every empty slot the search passes stops the animation, even when a later slot holds
+    // the second input: that is how this machine has always played. It shows for a frame at
+    // most, since the output scan sets the run flag again on the next frame tick.
     setAnimationRunning(false);
   }
   if (second == nullptr) return;

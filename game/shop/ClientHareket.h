@@ -130,8 +130,6 @@ class ClientHareket : public engine::Component {
   void KasaBul();
   engine::Sequence Kasadayiz();
   void Kolile();
-  /// Does nothing.
-  void yerBulma() {}
 
   /// The occupancy flag of desk point `k` (the spawner's `KasaPointleri` entry `desk`).
   siraDoluluk* occupancyOf(int k, const engine::Object& desk);

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/program_run.h"
+#include "tests/unprivileged.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ const std::string kScene = SF_SOURCE_DIR "/tests/game/production/production_line
 
 class BrokenSaveTest : public testing::Test {
  protected:
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!shared().empty()) fs::remove_all(shared(), ec);
+  }
   void SetUp() override {
     dir =
         fs::temp_directory_path() / ("sf_broken_save_" + std::to_string(getpid()) + "_" +
@@ -40,23 +46,48 @@ class BrokenSaveTest : public testing::Test {
 
   // One headless second on `savePath`, its log in our folder; returns the exit status.
   int play(const fs::path& savePath) {
-    e2e::Program program({"--headless", "--scene", kScene, "--save", savePath.string(), "--log",
+    e2e::Program program({"--headless", "--scene", scene, "--save", savePath.string(), "--log",
                           (logs / "run.log").string(), "--seconds", "1"},
-                         logs, {}, launcher);
+                         logs, {}, launcher, programPath);
     const int status = program.wait();
     errLines = e2e::linesOf(program.err());
     return status;
   }
 
-  // Permissions bind everyone but root: as root, the program runs as nobody. False when
-  // that cannot be done.
-  bool playWherePermissionsBind() {
-    if (geteuid() != 0) return true;
-    if (!fs::exists("/usr/bin/setpriv")) return false;
-    launcher = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  // Permissions bind everyone but root: as root, the program runs as nobody, from a copy of
+  // it and the scene in a folder that everyone may read (the build may lie in a home folder
+  // closed to others). Empty when that can be done, else why not.
+  std::string playWherePermissionsBind() {
+    if (geteuid() != 0) return "";
+    if (!fs::exists("/usr/bin/setpriv")) return "root writes anywhere, and setpriv is missing";
+    const std::optional<unprivileged::User> user = unprivileged::nobody();
+    if (!user) return "root writes anywhere, and there is no user nobody to run as";
+    if (shared().empty()) {
+      std::string folder = (fs::temp_directory_path() / "sf_unprivileged_XXXXXX").string();
+      if (mkdtemp(folder.data()) == nullptr) return "cannot make a folder in the temp folder";
+      shared() = folder;
+      fs::permissions(shared(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+      fs::copy_file(SF_PROGRAM, shared() / "shoefactory");
+      fs::copy_file(kScene, shared() / fs::path(kScene).filename());
+    }
+    for (const fs::path& needed : {shared(), dir}) {
+      if (const std::string why = unprivileged::unreachable(needed); !why.empty())
+        return "nobody cannot reach " + needed.string() + ": " + why;
+    }
+    programPath = (shared() / "shoefactory").string();
+    scene = (shared() / fs::path(kScene).filename()).string();
+    launcher = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->uid),
+                "--regid=" + std::to_string(user->gid), "--clear-groups"};
     fs::permissions(dir, fs::perms::all);
     fs::permissions(logs, fs::perms::all);
-    return true;
+    return "";
+  }
+  // The folder with the copies that nobody runs, made once for the suite.
+  static fs::path& shared() {
+    static fs::path folder;
+    return folder;
   }
 
   // Files in the folder whose names start with "save.db.broken-".
@@ -76,6 +107,8 @@ class BrokenSaveTest : public testing::Test {
   fs::path save;
   fs::path logs;  // the run's log and output, in a folder of their own
   std::vector<std::string> launcher;
+  std::string programPath = SF_PROGRAM;
+  std::string scene = kScene;
   std::vector<std::string> errLines;
 };
 
@@ -183,7 +216,7 @@ TEST_F(BrokenSaveTest, SaveFolderThatCannotBeMadeRunsWithoutSaving) {
 }
 
 TEST_F(BrokenSaveTest, ReadOnlySaveIsPlayedButNeverWritten) {
-  if (!playWherePermissionsBind()) GTEST_SKIP() << "root writes anywhere, and setpriv is missing";
+  if (const std::string why = playWherePermissionsBind(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(play(save), 0);
   fs::permissions(save, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string before = e2e::readFile(save);
@@ -195,7 +228,7 @@ TEST_F(BrokenSaveTest, ReadOnlySaveIsPlayedButNeverWritten) {
 }
 
 TEST_F(BrokenSaveTest, ReadOnlySaveFolderRunsWithoutSaving) {
-  if (!playWherePermissionsBind()) GTEST_SKIP() << "root writes anywhere, and setpriv is missing";
+  if (const std::string why = playWherePermissionsBind(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(play(save), 0);
   const std::string before = e2e::readFile(save);
   const fs::perms folderWas = fs::status(dir).permissions();

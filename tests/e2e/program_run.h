@@ -35,12 +35,14 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 class Program {
  public:
   /// Starts the program with `args`; `env` entries ("NAME=value") are added to ours. A
-  /// `launcher` (a command and its arguments) runs the program when given.
+  /// `launcher` (a command and its arguments) runs the program when given; `program` is the
+  /// build's unless another copy is named.
   Program(const std::vector<std::string>& args, const std::filesystem::path& outDir,
-          const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {})
+          const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {},
+          const std::string& program = SF_PROGRAM)
       : out_(outDir / "stdout.txt"), err_(outDir / "stderr.txt") {
     std::vector<std::string> argStrings(launcher);
-    argStrings.emplace_back(SF_PROGRAM);
+    argStrings.push_back(program);
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStrings) argv.push_back(a.data());

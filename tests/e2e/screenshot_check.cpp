@@ -26,9 +26,8 @@
 
 #include "engine/camera.h"
 #include "engine/core/world.h"
-#include "engine/engine_components.h"
 #include "engine/renderer.h"
-#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/load_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
@@ -56,15 +55,10 @@ constexpr double kTapAt = 0.1;
 // The button that starts the game, by its path (its panel may not be shown yet); empty when
 // the scene has none.
 std::string startButton(const engine::World& world) {
-  std::string path;
-  world.forEachObject([&](const engine::Object& o) {
-    const auto* b = o.getComponent<engine::Button>();
-    if (path.empty() && b != nullptr && !o.isTemplate() &&
-        b->operation == "TapToStartButtonClick") {
-      path = o.path();
-    }
-  });
-  return path;
+  for (const engine::Button& b : world.each<engine::Button>()) {
+    if (b.operation == "TapToStartButtonClick") return b.object().path();
+  }
+  return "";
 }
 
 struct Picture {
@@ -280,16 +274,9 @@ int main(int argc, char** argv) {
   }
 
   // The same world, run for the same frames with the same input, says where things should be.
-  engine::ComponentRegistry registry;
-  engine::registerEngineComponents(registry);
-  game::registerGameComponents(registry);
-  const auto scene = engine::scenefile::SceneFile::read(args.scene);
-  engine::WorldConfig config;
-  config.fixedStep = scene.settings().fixedStep;
-  config.maxFixedSteps = scene.settings().maxFixedSteps;
-  config.seed = scene.settings().seed;
-  engine::World world(config);
-  scene.build(world, registry);
+  const std::unique_ptr<engine::World> built =
+      engine::scenefile::loadWorld(args.scene, game::gameRegistry());
+  engine::World& world = *built;
 
   std::string timeline;
   std::string button;

@@ -10,10 +10,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/unprivileged.h"
 
 namespace {
 
@@ -329,7 +333,7 @@ TEST_F(StoreFileTest, KeptAsideSavesAreNeverReplaced) {
   EXPECT_EQ(readBytes(path + ".broken-3-wal"), "its wal");
 }
 
-// Root may write read-only files, so these run only where permissions bind.
+// Whether a read-only file refuses this user's writes.
 bool permissionsBind(const fs::path& dir) {
   const fs::path probe = dir / "probe";
   writeBytes(probe, "x");
@@ -340,40 +344,59 @@ bool permissionsBind(const fs::path& dir) {
   return bind;
 }
 
-TEST_F(StoreFileTest, ReadOnlySaveIsLoadedAndLeftAlone) {
-  if (!permissionsBind(dir_)) GTEST_SKIP() << "permissions do not bind for this user";
-  writeHealthySave(savePath(), 5);
-  const std::string original = readBytes(savePath());
-  fs::permissions(savePath(), fs::perms::owner_read | fs::perms::group_read);
-  {
-    Store store(savePath().string(), reporter());
-    EXPECT_FALSE(store.persistent());
-    EXPECT_EQ(store.getInt("MakineGirisAlani4"), 4);
-    ASSERT_EQ(reports_.size(), 1u);
-    store.setInt("Money", 10);
-    store.commit();
-    EXPECT_EQ(store.getInt("Money"), 10);
+// Runs `body` where permissions bind: as root (who writes read-only files), in a child that
+// has become nobody and owns `dir`; skips with the reason where that cannot be done.
+void wherePermissionsBind(const fs::path& dir, const std::function<void()>& body) {
+  if (geteuid() != 0) {
+    body();
+    return;
   }
-  EXPECT_EQ(readBytes(savePath()), original);
-  EXPECT_FALSE(fs::exists(savePath().string() + ".broken-1"));
-  EXPECT_EQ(reports_.size(), 1u);
+  const std::optional<unprivileged::User> user = unprivileged::nobody();
+  if (!user) GTEST_SKIP() << "root writes anywhere, and there is no user nobody to run as";
+  if (const std::string why = unprivileged::unreachable(dir); !why.empty())
+    GTEST_SKIP() << "nobody cannot reach the test folder: " << why;
+  ASSERT_EQ(chown(dir.c_str(), user->uid, user->gid), 0) << dir;
+  unprivileged::runAs(*user, body);
+}
+
+TEST_F(StoreFileTest, ReadOnlySaveIsLoadedAndLeftAlone) {
+  wherePermissionsBind(dir_, [&] {
+    if (!permissionsBind(dir_)) GTEST_SKIP() << "permissions do not bind for this user";
+    writeHealthySave(savePath(), 5);
+    const std::string original = readBytes(savePath());
+    fs::permissions(savePath(), fs::perms::owner_read | fs::perms::group_read);
+    {
+      Store store(savePath().string(), reporter());
+      EXPECT_FALSE(store.persistent());
+      EXPECT_EQ(store.getInt("MakineGirisAlani4"), 4);
+      ASSERT_EQ(reports_.size(), 1u);
+      store.setInt("Money", 10);
+      store.commit();
+      EXPECT_EQ(store.getInt("Money"), 10);
+    }
+    EXPECT_EQ(readBytes(savePath()), original);
+    EXPECT_FALSE(fs::exists(savePath().string() + ".broken-1"));
+    EXPECT_EQ(reports_.size(), 1u);
+  });
 }
 
 TEST_F(StoreFileTest, ReadOnlyFolderRunsInMemory) {
-  if (!permissionsBind(dir_)) GTEST_SKIP() << "permissions do not bind for this user";
-  const fs::path folder = dir_ / "locked";
-  fs::create_directory(folder);
-  writeHealthySave(folder / "save.db", 5);
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  wherePermissionsBind(dir_, [&] {
+    if (!permissionsBind(dir_)) GTEST_SKIP() << "permissions do not bind for this user";
+    const fs::path folder = dir_ / "locked";
+    fs::create_directory(folder);
+    writeHealthySave(folder / "save.db", 5);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
 
-  Store existing((folder / "save.db").string(), reporter());
-  EXPECT_FALSE(existing.persistent());
-  EXPECT_EQ(existing.getInt("MakineGirisAlani3"), 3);
-  Store missing((folder / "other.db").string(), reporter());
-  EXPECT_FALSE(missing.persistent());
-  missing.setInt("Money", 10);
-  EXPECT_EQ(missing.getInt("Money"), 10);
-  EXPECT_EQ(reports_.size(), 2u);
+    Store existing((folder / "save.db").string(), reporter());
+    EXPECT_FALSE(existing.persistent());
+    EXPECT_EQ(existing.getInt("MakineGirisAlani3"), 3);
+    Store missing((folder / "other.db").string(), reporter());
+    EXPECT_FALSE(missing.persistent());
+    missing.setInt("Money", 10);
+    EXPECT_EQ(missing.getInt("Money"), 10);
+    EXPECT_EQ(reports_.size(), 2u);
+  });
 }
 
 // Caps the size of files this process may write, the way a full disk refuses writes.

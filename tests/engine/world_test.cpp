@@ -535,6 +535,40 @@ TEST(Lookup, FindsWhatDynamicCastFindsTheFirstTimeAndEveryTimeAfter) {
   }
 }
 
+// each<T>() is what finds and tools walk: it must see every live T (derived ones too, on
+// inactive objects too), in creation order, and nothing in a template or on its way out.
+TEST(Each, WalksTheLiveComponentsOfAKindInCreationOrder) {
+  World world;
+  Object& first = world.createObject("first");
+  Quiet& a = first.addComponent<Quiet>();
+  Object& prefab = world.createObject("prefab");
+  prefab.addComponent<Quiet>();
+  world.markTemplate(prefab);
+  Object& both = world.createObject("both");
+  MarkedQuiet& marked = both.addComponent<MarkedQuiet>();
+  LouderQuiet& louder = both.addComponent<LouderQuiet>();
+  Quiet& b = both.addComponent<Quiet>();
+  Object& going = world.createObject("going");
+  going.addComponent<Quiet>();
+  world.destroy(going);
+  Object& hidden = world.createObject("hidden", &first);
+  Quiet& c = hidden.addComponent<Quiet>();
+  hidden.setActive(false);
+
+  EXPECT_EQ(world.each<Quiet>().all(), (std::vector<Quiet*>{&a, &louder, &b, &c}));
+  EXPECT_EQ(world.each<Marker>().all(), (std::vector<Marker*>{&marked}));
+  EXPECT_TRUE(world.each<Probe>().all().empty());
+
+  // An object made during the walk is visited too, after the others.
+  std::vector<Quiet*> seen;
+  Quiet* made = nullptr;
+  for (Quiet& q : world.each<Quiet>()) {
+    seen.push_back(&q);
+    if (made == nullptr) made = &world.createObject("made").addComponent<Quiet>();
+  }
+  EXPECT_EQ(seen, (std::vector<Quiet*>{&a, &louder, &b, &c, made}));
+}
+
 TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndNullsHandles) {
   std::vector<std::string> journal;
   World world;

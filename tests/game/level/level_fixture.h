@@ -14,9 +14,7 @@
 #include <string_view>
 
 #include "engine/core/world.h"
-#include "engine/engine_components.h"
-#include "engine/navigation/navigation.h"
-#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/load_world.h"
 #include "engine/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -34,17 +32,9 @@ class Level {
  public:
   /// Builds the level into a new world on `store`; the store must outlive the level.
   explicit Level(engine::Store& store) {
-    const auto file = engine::scenefile::SceneFile::read(levelPath());
-    engine::WorldConfig config = file.settings().worldConfig();
-    config.store = &store;
-    world_ = std::make_unique<engine::World>(config);
-    engine::NavSettings navigation;
-    file.readSettings("navigation", navigation);
-    world_->navigation().setSettings(navigation);
-    engine::ComponentRegistry registry;
-    engine::registerEngineComponents(registry);
-    game::registerGameComponents(registry);
-    file.build(*world_, registry);
+    engine::scenefile::WorldSetup setup;
+    setup.store = &store;
+    world_ = engine::scenefile::loadWorld(levelPath(), game::gameRegistry(), setup);
   }
 
   engine::World& world() { return *world_; }

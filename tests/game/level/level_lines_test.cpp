@@ -18,16 +18,6 @@
 namespace level_test {
 namespace {
 
-template <class T>
-std::vector<T*> all(engine::World& world) {
-  std::vector<T*> found;
-  world.forEachObject([&](const engine::Object& o) {
-    if (o.isTemplate()) return;
-    for (T* c : o.getComponents<T>()) found.push_back(c);
-  });
-  return found;
-}
-
 int itemsOfKind(const std::vector<engine::Ref<engine::Object>>& slots, const std::string& mark) {
   int n = 0;
   for (const auto& s : slots)
@@ -40,18 +30,18 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
   {
     // A first look at the level gives the names under which the save records it.
     Level names(store);
-    for (const auto* b : all<game::BedelOdendiScripti>(names.world()))
-      store.setInt(game::keys::bought(b->_makinePlayerPrefAdi), 1);
-    for (const auto* t : all<game::KamyonTetikleme>(names.world())) {
-      store.setInt(game::keys::truckPriceInitialised(t->_kamyonNo), 1);
-      store.setInt(game::keys::truckPrice(t->_kamyonNo), 0);
+    for (const auto& b : names.world().each<game::BedelOdendiScripti>())
+      store.setInt(game::keys::bought(b._makinePlayerPrefAdi), 1);
+    for (const auto& t : names.world().each<game::KamyonTetikleme>()) {
+      store.setInt(game::keys::truckPriceInitialised(t._kamyonNo), 1);
+      store.setInt(game::keys::truckPrice(t._kamyonNo), 0);
     }
-    for (const auto* a : all<game::MakineGirisStackAlanlariKontrol>(names.world())) {
-      if (a->_stacklenecekObjeNumarasi > 8) continue;  // shelves stay empty: no customers
-      store.setInt(game::keys::inputAreaInitialised(a->_makineAdi), 1);
+    for (const auto& a : names.world().each<game::MakineGirisStackAlanlariKontrol>()) {
+      if (a._stacklenecekObjeNumarasi > 8) continue;  // shelves stay empty: no customers
+      store.setInt(game::keys::inputAreaInitialised(a._makineAdi), 1);
       for (int i = 0; i < 10; ++i)
-        store.setInt(game::keys::inputAreaSlot(a->_makineAdi, i),
-                     i < 3 ? a->_stacklenecekObjeNumarasi - 1 : -1);
+        store.setInt(game::keys::inputAreaSlot(a._makineAdi, i),
+                     i < 3 ? a._stacklenecekObjeNumarasi - 1 : -1);
     }
   }
 
@@ -68,7 +58,7 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
   ASSERT_TRUE(level.tapToStart());
 
   // Paid-off trucks leave on their own; truck 1 waits for the player.
-  const auto trucks = all<game::KamyonTetikleme>(world);
+  const auto trucks = world.each<game::KamyonTetikleme>().all();
   ASSERT_TRUE(level.runUntil(
       [&] {
         for (const auto* t : trucks) {
@@ -86,7 +76,7 @@ TEST(LevelLines, EveryBoughtTruckAndMachineDeliversItsOwnKind) {
     EXPECT_FALSE(t->_gitti);
   }
 
-  const auto presses = all<game::PresinCalismasi>(world);
+  const auto presses = world.each<game::PresinCalismasi>().all();
   ASSERT_EQ(presses.size(), 10u);
   const auto produced = [&](const game::PresinCalismasi& p) {
     return itemsOfKind(p._cikisSirasi, p._degisekObje1->child(0)->name());

@@ -124,8 +124,9 @@ TEST_F(LevelRestart, ASecondWorldOnTheSameSaveComesBackAsTheFirstLeftIt) {
 
   // The shop comes back with six units, and the part-paid shelf zone with its remainder.
   EXPECT_EQ(activeUnits(level), 6);
+  // Appended, not added: GCC 12 warns falsely (-Wrestrict) about "$" + a string here.
   EXPECT_EQ(level.text("Magaza/Reyon5/BedelGrubu/BedelCanvas/Fiyat"),
-            "$" + std::to_string(partPaid));
+            std::string("$").append(std::to_string(partPaid)));
   EXPECT_FALSE(level.at("Magaza/Reyon5/Raf").activeSelf());
   EXPECT_EQ(level.text("Fabrika/Isleme/Isleme_Manda/Makine/Giris/Sayac/Text"),
             std::to_string(recordedHides) + "/10");

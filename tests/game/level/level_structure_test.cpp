@@ -40,16 +40,6 @@
 namespace level_test {
 namespace {
 
-template <class T>
-std::vector<T*> all(engine::World& world) {
-  std::vector<T*> found;
-  world.forEachObject([&](const engine::Object& o) {
-    if (o.isTemplate()) return;
-    for (T* c : o.getComponents<T>()) found.push_back(c);
-  });
-  return found;
-}
-
 std::string mark(const engine::Object& item) {
   return item.childCount() > 0 ? item.child(0)->name() : "";
 }
@@ -163,7 +153,7 @@ TEST_F(LevelStructure, ThePlayerCarriesTwelveSlotsAndKnowsTheFourteenKinds) {
 TEST_F(LevelStructure, EveryInputAreaIsChildZeroOfItsContainerWithItsSlotsFromChildTwo) {
   const std::vector<std::string> marks = kindMarks();
   std::set<std::string> prefixes;
-  const auto areas = all<game::MakineGirisStackAlanlariKontrol>(world);
+  const auto areas = world.each<game::MakineGirisStackAlanlariKontrol>().all();
   EXPECT_EQ(areas.size(), 4u + 8u + 9u);
   for (const auto* area : areas) {
     const engine::Object& o = area->object();
@@ -186,7 +176,7 @@ TEST_F(LevelStructure, EveryInputAreaIsChildZeroOfItsContainerWithItsSlotsFromCh
 }
 
 TEST_F(LevelStructure, FourTrucksEachWithFortyEightStackingPointsAndADriveThatComesBack) {
-  const auto trucks = all<game::KamyonTetikleme>(world);
+  const auto trucks = world.each<game::KamyonTetikleme>().all();
   ASSERT_EQ(trucks.size(), 4u);
   const std::vector<std::string> marks = kindMarks();
   std::set<int> numbers;
@@ -233,7 +223,7 @@ TEST_F(LevelStructure, TheMachinesMakeEverySixShoeModelsFromTheFourMaterials) {
   const auto kindOf = [&](const engine::Object& item) {
     return static_cast<int>(std::find(marks.begin(), marks.end(), mark(item)) - marks.begin()) + 1;
   };
-  const auto presses = all<game::PresinCalismasi>(world);
+  const auto presses = world.each<game::PresinCalismasi>().all();
   ASSERT_EQ(presses.size(), 10u);
   std::set<int> processed;
   std::set<int> shoes;
@@ -304,23 +294,23 @@ TEST_F(LevelStructure, TheMachinesMakeEverySixShoeModelsFromTheFourMaterials) {
   EXPECT_EQ(shoes, (std::set<int>{9, 10, 11, 12, 13, 14}));
   EXPECT_GE(twoInput, 1);
   int cotton = 0;
-  for (const auto* a : all<game::MakineAnimasyonlari>(world)) cotton += a->pamukMakinesiMi ? 1 : 0;
+  for (const auto& a : world.each<game::MakineAnimasyonlari>()) cotton += a.pamukMakinesiMi ? 1 : 0;
   EXPECT_EQ(cotton, 1);
 }
 
 TEST_F(LevelStructure, PayZonesFollowTheHierarchyThePlayerRecognisesAndKeysNeverCollide) {
   std::set<std::string> keys;
   const auto unique = [&](const std::string& k) { EXPECT_TRUE(keys.insert(k).second) << k; };
-  for (const auto* area : all<game::MakineGirisStackAlanlariKontrol>(world)) {
-    unique(game::keys::inputAreaInitialised(area->_makineAdi));
-    for (int i = 0; i < 10; ++i) unique(game::keys::inputAreaSlot(area->_makineAdi, i));
+  for (const auto& area : world.each<game::MakineGirisStackAlanlariKontrol>()) {
+    unique(game::keys::inputAreaInitialised(area._makineAdi));
+    for (int i = 0; i < 10; ++i) unique(game::keys::inputAreaSlot(area._makineAdi, i));
   }
-  for (const auto* t : all<game::KamyonTetikleme>(world)) {
-    unique(game::keys::truckPrice(t->_kamyonNo));
-    unique(game::keys::truckPriceInitialised(t->_kamyonNo));
+  for (const auto& t : world.each<game::KamyonTetikleme>()) {
+    unique(game::keys::truckPrice(t._kamyonNo));
+    unique(game::keys::truckPriceInitialised(t._kamyonNo));
   }
 
-  const auto zones = all<game::BedelOdemeScrit>(world);
+  const auto zones = world.each<game::BedelOdemeScrit>().all();
   EXPECT_EQ(zones.size(), 13u);
   for (const auto* z : zones) {
     const engine::Object& o = z->object();
@@ -343,7 +333,7 @@ TEST_F(LevelStructure, PayZonesFollowTheHierarchyThePlayerRecognisesAndKeysNever
     unique(game::keys::zoneFullPrice(z->_bedelTextiPlayerPrefAdi));
     unique(game::keys::bought(bought->_makinePlayerPrefAdi));
   }
-  const auto shelves = all<game::ReyonKontrol>(world);
+  const auto shelves = world.each<game::ReyonKontrol>().all();
   EXPECT_EQ(shelves.size(), 8u);
   for (const auto* r : shelves) {
     SCOPED_TRACE(r->object().path());
@@ -426,7 +416,7 @@ TEST_F(LevelStructure, TheShopHasItsPathDesksPilesAndEveryShelfSlotInTheSpawners
 }
 
 TEST_F(LevelStructure, TwoWorkersAreBoughtTogetherAndKnowWhereTheirKindWaitsAndGoes) {
-  const auto workers = all<game::WorkerAI>(world);
+  const auto workers = world.each<game::WorkerAI>().all();
   ASSERT_EQ(workers.size(), 2u);
   for (const auto* w : workers) {
     const engine::Object& o = w->object();

@@ -344,6 +344,9 @@ TEST(PressMachine, TwoInputMachineWaitsForItsSecondRow) {
   ASSERT_EQ(m.carrier.childCount(), 2u);
   EXPECT_EQ(m.carrier.child(0), &hide);
   EXPECT_EQ(m.carrier.child(1), &cotton);
+  // Loading stops the animation for this frame: the second row's search passed an empty slot
+  // before the one with the cotton, and every empty slot passed stops it; the output scan of
+  // the next frame tick starts it again.
   EXPECT_FALSE(m.anim._animCalisma) << "the empty slot passed in the second row";
   m.world.frame(kStep);
   EXPECT_TRUE(m.anim._animCalisma);

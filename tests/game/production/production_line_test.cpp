@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/engine_components.h"
-#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/load_world.h"
 #include "engine/ui/text.h"
 #include "game/carry/ObjeToplamaPlayer.h"
 #include "game/core/GameController.h"
@@ -21,12 +21,6 @@ constexpr float kStep = 0.02f;
 class ProductionLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto file = engine::scenefile::SceneFile::read(
-        std::string(SF_SOURCE_DIR) + "/tests/game/production/production_line.json");
-    engine::ComponentRegistry registry;
-    engine::registerEngineComponents(registry);
-    registerGameComponents(registry);
-    file.build(world, registry);
     world.frame(kStep);
     ASSERT_NE(GameController::instance, nullptr);
     GameController::instance->isContinue = true;
@@ -70,7 +64,9 @@ class ProductionLine : public ::testing::Test {
     return slot.childCount() == 1 && slot.child(0)->compareTag("toplanabilirler");
   }
 
-  engine::World world;
+  std::unique_ptr<engine::World> owned = engine::scenefile::loadWorld(
+      std::string(SF_SOURCE_DIR) + "/tests/game/production/production_line.json", gameRegistry());
+  engine::World& world = *owned;
   engine::Object* player = nullptr;
   ObjeToplamaPlayer* bag = nullptr;
 };

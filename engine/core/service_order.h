@@ -1,0 +1,17 @@
+#pragma once
+// The order the world's services run in (WorldService::order, ascending), in one place.
+//
+// Each hook runs service by service in this order: start, every fixed step, every frame, and
+// each object's end. Physics comes first, so that its start and its end of an object precede
+// every other service's. In a frame, sequences resume before tweens advance, so that a tween a
+// sequence starts advances in that same frame; navigation moves the agents last, after
+// everything else that moves objects in that frame. Gaps leave room for services between.
+
+namespace engine::service_order {
+
+inline constexpr int kPhysics = 10;
+inline constexpr int kSequences = 100;
+inline constexpr int kTweens = 200;
+inline constexpr int kNavigation = 300;
+
+}  // namespace engine::service_order
