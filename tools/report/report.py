@@ -629,7 +629,8 @@ body { font: 15px/1.45 system-ui, sans-serif; margin: 24px auto; max-width: 1040
 h1 { font-size: 24px; margin-bottom: 4px; } h2 { margin-top: 34px; border-bottom: 1px solid #ddd; }
 table { border-collapse: collapse; margin: 8px 0 16px; font-size: 13px; }
 th, td { border: 1px solid #ddd; padding: 3px 8px; text-align: right; }
-th { background: #f3f3f3; } td { white-space: nowrap; } td:first-child, th:first-child { text-align: left; }
+th { background: #f3f3f3; } td { white-space: nowrap; }
+td:first-child, th:first-child { text-align: left; }
 table.purchases td:nth-child(2) { text-align: left; }
 .callout { background: #fff6d8; border-left: 4px solid #e0a800; padding: 10px 14px; }
 img { max-width: 100%; } .meta { color: #666; }
