@@ -235,6 +235,20 @@ def run_figures(trace, seconds):
         bot_time["tutorial"] = bot["held_by_tutorial_seconds"]
         bot_time["between"] = max(0.0, trace["end"]["t"] - sum(bot_time.values()))
 
+    # The same split for each ten game minutes, from the minute records: a goal's seconds are
+    # counted when it ends, so a stretch holds the goals that ended in it.
+    bot_spells = []
+    marks = [r for r in trace["bots"] if int(round(r["t"])) % 600 == 0]
+    before = None
+    for r in marks:
+        now = {k: r["bot"]["goals"].get(k, {}).get("seconds", 0.0) for k, _ in BOT_TIME
+               if k not in ("tutorial", "between")}
+        now["tutorial"] = r["bot"]["held_by_tutorial_seconds"]
+        spell = {k: v - (before[k] if before else 0.0) for k, v in now.items()}
+        spell["between"] = max(0.0, 600.0 - sum(spell.values()))
+        bot_spells.append(spell)
+        before = now
+
     def per_minute(cumulative):
         marks = cumulative[59::60]
         return np.diff(np.concatenate([[0.0], marks])).tolist()
@@ -265,6 +279,7 @@ def run_figures(trace, seconds):
         "desk_waits": waits,
         "no_shoe": len(no_shoe),
         "bot_time": bot_time,
+        "bot_spells": bot_spells,
         "shoes_sold": end["sold"],
         "customers_served": end["served"],
         "money_end": end["money"],
@@ -373,6 +388,8 @@ def scene_figures(label, scene, runs):
         },
         "bot_time": ({k: pct([b[k] for b in bot_runs], 50) for k, _ in BOT_TIME}
                      if bot_runs else None),
+        "bot_spells": [{k: pct([r["bot_spells"][i][k] for r in runs], 50) for k, _ in BOT_TIME}
+                       for i in range(min(len(r["bot_spells"]) for r in runs))],
         "runs": [{"seed": r["seed"], "first_purchase": r["first_purchase"],
                   "shoes_sold": r["shoes_sold"], "customers_served": r["customers_served"],
                   "money_end": r["money_end"], "earned_end": r["earned_end"],
@@ -475,25 +492,33 @@ def idle_chart(scenes):
 
 
 def bot_chart(scenes):
-    fig, ax = plt.subplots(figsize=(10, 0.9 * len(scenes) + 1.2))
+    """The whole run's split, and each ten game minutes', as shares of the time."""
+    rows = []
+    for s in scenes:
+        rows.append((f"{s['label']}: whole run", s["bot_time"]))
+        rows += [(f"{s['label']}: min {10 * i}-{10 * i + 10}", spell)
+                 for i, spell in enumerate(s["bot_spells"])]
+    fig, ax = plt.subplots(figsize=(10, 0.32 * len(rows) + 1.6))
     cmap = plt.get_cmap("tab10")
-    for row, s in enumerate(scenes):
+    for row, (name, split) in enumerate(rows):
         left = 0.0
-        total = sum(s["bot_time"].values()) or 1.0
+        total = sum(split.values()) or 1.0
         for i, (k, label) in enumerate(BOT_TIME):
-            v = s["bot_time"][k] / total * 100
-            ax.barh(row, v, left=left, color=cmap(i), label=label if row == 0 else None)
-            if v >= 4:
-                ax.text(left + v / 2, row, f"{v:.0f}%", ha="center", va="center", fontsize=8,
+            v = split[k] / total * 100
+            ax.barh(row, v, left=left, color=cmap(i), label=label if row == 0 else None,
+                    height=0.8)
+            if v >= 5:
+                ax.text(left + v / 2, row, f"{v:.0f}%", ha="center", va="center", fontsize=7,
                         color="white")
             left += v
-    ax.set_yticks(range(len(scenes)))
-    ax.set_yticklabels([s["label"] for s in scenes])
+    ax.set_yticks(range(len(rows)))
+    ax.set_yticklabels([name for name, _ in rows], fontsize=8)
     ax.invert_yaxis()
     ax.set_xlim(0, 100)
-    ax.set_xlabel("share of the run's game time (median seconds over the seeds)")
+    ax.set_xlabel("share of the game time (median seconds over the seeds)")
     ax.set_title("Where the bot's time went")
-    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.45), ncol=4, fontsize=8)
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.6 / (0.32 * len(rows) + 1.6) - 0.08),
+              ncol=4, fontsize=8)
     return png(fig)
 
 
