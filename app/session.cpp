@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "app/commit_journal.h"
-#include "engine/engine_components.h"
-#include "engine/navigation/navigation.h"
+#include "engine/scenefile/load_world.h"
 #include "engine/scenefile/scene_file.h"
 #include "game/game_components.h"
 
@@ -85,25 +84,9 @@ Session::Session(const Options& options) {
         });
   }
 
-  engine::WorldConfig config = scene.settings().worldConfig();
-  if (options.seed) config.seed = *options.seed;
-  config.store = store_.get();
-  config.log = &log_;
-  world_ = std::make_unique<engine::World>(config);
-
-  engine::NavSettings navigation;
   try {
-    scene.readSettings("navigation", navigation);
-  } catch (const engine::scenefile::SceneError& e) {
-    throw SceneLoadError(e.what());
-  }
-  world_->navigation().setSettings(navigation);
-
-  engine::ComponentRegistry registry;
-  engine::registerEngineComponents(registry);
-  game::registerGameComponents(registry);
-  try {
-    scene.build(*world_, registry);
+    world_ = engine::scenefile::buildWorld(scene, game::gameRegistry(),
+                                           {store_.get(), &log_, nullptr, options.seed});
   } catch (const engine::scenefile::SceneError& e) {
     throw SceneLoadError(e.what());
   }
