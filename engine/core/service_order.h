@@ -9,6 +9,9 @@
 
 namespace engine::service_order {
 
+/// Services that only hold state (event channels, the game's registered components): no hook
+/// of theirs does anything, so where they stand changes nothing.
+inline constexpr int kStateOnly = 0;
 inline constexpr int kPhysics = 10;
 inline constexpr int kSequences = 100;
 inline constexpr int kTweens = 200;

@@ -48,7 +48,7 @@ void MakineAnimasyonlari::onStart() {
 }
 
 void MakineAnimasyonlari::onPhysics() {
-  const bool running = GameController::instance != nullptr && GameController::instance->isContinue;
+  const bool running = GameController::running(world());
   if (!running || !_animCalisma) return;
   _timer += world().deltaTime();
   if (_timer > kStepSeconds) {
