@@ -22,7 +22,8 @@ SECONDS ?= 3600
 COMPARE ?=
 PYTHON  ?= /usr/bin/python3
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench report format check-format clean
+.PHONY: deps configure build run test test-sanitize soak fuzz bench report format check-format \
+        clean assets assets-sounds
 
 deps:
 	@scripts/install-deps
@@ -61,13 +62,15 @@ report: build
 format: deps
 	scripts/check-format --fix
 
-check-report: build
-	$(PYTHON) tools/report/report.py --program $(BUILD)/app/shoefactory --out $(BUILD)/report \
-	  --seeds $(SEEDS) --seconds $(SECONDS) $(if $(SCENE),--scene $(SCENE)) \
-	  $(if $(COMPARE),--compare $(COMPARE))
-
-format: deps
+check-format: deps
 	scripts/check-format
+
+# The committed assets, made again from their scripts (the authoring tools are needed only here).
+assets: assets-sounds
+
+assets-sounds:
+	@scripts/install-deps --assets-sounds
+	assets/sounds/make.sh
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -29,6 +29,27 @@ FrameLoop::FrameLoop(Session& session, const Options& options, Platform* platfor
   if (!options_.trace.empty()) {
     trace_.emplace(world_, options_.trace, session.scenePath(), options_.seed, options_.frameDt);
   }
+  if (options_.audio) openAudio();
+}
+
+FrameLoop::~FrameLoop() {
+  sounds_.reset();
+  if (audio_) world_.service<engine::Audio>().setBackend(nullptr);
+}
+
+void FrameLoop::openAudio() {
+  std::string why;
+  audio_ = OpenAlAudio::open(defaultSoundDir(), why);
+  if (!audio_) {
+    std::cerr << "shoefactory: " << why << ": playing without sound\n";
+    return;
+  }
+  if (audio_->failedSounds() > 0) {
+    std::cerr << "shoefactory: " << audio_->failedSounds() << " sounds in " << defaultSoundDir()
+              << " could not be read\n";
+  }
+  world_.service<engine::Audio>().setBackend(audio_.get());
+  sounds_.emplace(world_);
 }
 
 float FrameLoop::frameTime(double wallSeconds) {
@@ -46,7 +67,9 @@ bool FrameLoop::step(double wallSeconds) {
       running_ = false;
       return false;
     }
-    if (!fixedFrameTime_ && platform_->paused()) {
+    const bool paused = !fixedFrameTime_ && platform_->paused();
+    world_.service<engine::Audio>().setPaused(paused);
+    if (paused) {
       // The game does not advance, and its clock starts again on return.
       platform_->idle(world_);
       lastWall_.reset();
@@ -62,7 +85,7 @@ bool FrameLoop::step(double wallSeconds) {
   world_.frame(dt);
   if (!startupMs_) startupMs_ = millisecondsSinceStart();
   stats_.observe();
-  if (trace_) trace_->observe(stats_, bot_ ? &*bot_ : nullptr);
+  if (trace_) trace_->observe(bot_ ? &*bot_ : nullptr);
   ++frames_;
 
   if (platform_ != nullptr) {
@@ -85,7 +108,7 @@ int FrameLoop::finish() {
   world_.quit();
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-  if (trace_ && !trace_->finish(stats_, bot_ ? &*bot_ : nullptr)) {
+  if (trace_ && !trace_->finish(bot_ ? &*bot_ : nullptr)) {
     std::cerr << "shoefactory: cannot write the trace to " << options_.trace << "\n";
     status_ = 1;
   }

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
   cli.add_option("--dump", options.dump, "Write the whole scene as JSON at the end");
   cli.add_option("--trace", options.trace,
                  "Write the economy trace (JSON lines, a record a game second) to this file");
+  cli.add_flag("--audio", options.audio,
+               "Play sound also when headless (a window does, unless it takes a screenshot)");
   CLI11_PARSE(cli, argc, argv);
 
   try {
@@ -74,7 +76,10 @@ int main(int argc, char** argv) {
       }
       return playWithoutDisplay(session, options, noDisplay);
     }
-    return window->run(session, options);
+    // A window is played by a person, who hears it; a screenshot run is a picture only.
+    app::Options windowed = options;
+    if (windowed.screenshot.empty()) windowed.audio = true;
+    return window->run(session, windowed);
   } catch (const app::SceneLoadError& e) {
     std::cerr << e.what() << "\n";
     return 2;

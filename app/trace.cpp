@@ -31,20 +31,13 @@ void appendKey(std::string& out, const char* key) {
   out += "\":";
 }
 
-void appendCounts(std::string& out, const RunStats& stats) {
-  appendKey(out, "earned");
-  appendInt(out, stats.earned());
-  appendKey(out, "sold");
-  appendInt(out, stats.shoesSold());
-  appendKey(out, "served");
-  appendInt(out, stats.customersServed());
-  appendKey(out, "delivered");
-  out += '[';
-  for (int kind = 1; kind <= game::kItemKindCount; ++kind) {
-    if (kind > 1) out += ',';
-    appendInt(out, stats.delivered()[static_cast<std::size_t>(kind)]);
+const char* zoneName(game::ZoneKind zone) {
+  switch (zone) {
+    case game::ZoneKind::Generic: return "generic";
+    case game::ZoneKind::Shelf: return "shelf";
+    case game::ZoneKind::Truck: break;
   }
-  out += ']';
+  return "truck";
 }
 
 }  // namespace
@@ -79,9 +72,6 @@ TraceWriter::TraceWriter(engine::World& world, const std::string& path, const st
                        {"price", truck->_bedelTextDegeri}});
     }
   });
-  for (const nlohmann::json& z : zones) {
-    prices_.push_back({z["name"].get<std::string>(), z["price"].get<int>()});
-  }
   // Six digits, as a person writes the frame time: not the float's expansion as a double.
   char frameDtText[32];
   std::snprintf(frameDtText, sizeof frameDtText, "%g", frameDt);
@@ -91,10 +81,73 @@ TraceWriter::TraceWriter(engine::World& world, const std::string& path, const st
                                  {"frame_dt", std::strtod(frameDtText, nullptr)},
                                  {"zones", zones}};
   line(header.dump());
+  subscription_ = world.service<game::GameEvents>().subscribe(
+      [this](const game::GameEvent& event) { hear(event); });
 }
 
 TraceWriter::~TraceWriter() {
+  world_.service<game::GameEvents>().unsubscribe(subscription_);
   if (out_ != nullptr) std::fclose(out_);
+}
+
+void TraceWriter::hear(const game::GameEvent& e) {
+  using Kind = game::GameEventKind;
+  switch (e.kind) {
+    case Kind::BundleCollected: earned_ += e.value; break;
+    case Kind::ShoeSold: ++sold_; break;
+    case Kind::CustomerServed: ++served_; break;
+    case Kind::ItemDelivered:
+      if (game::isItemKind(e.itemKind)) ++delivered_[static_cast<std::size_t>(e.itemKind)];
+      break;
+    case Kind::ZoneBought:
+      ++bought_;
+      buffer_ = "{\"t\":";
+      appendNumber(buffer_, hundredths(e.time));
+      buffer_ += ",\"event\":\"bought\",\"name\":";
+      // Named as the summary names it: a truck trip by its truck's number.
+      buffer_ += nlohmann::json(e.zone == game::ZoneKind::Truck ? "truck " + std::to_string(e.truck)
+                                                                : std::string(e.name))
+                     .dump();
+      buffer_ += ",\"zone\":\"";
+      buffer_ += zoneName(e.zone);
+      buffer_ += '"';
+      appendKey(buffer_, "price");
+      appendInt(buffer_, e.value);
+      buffer_ += '}';
+      line(buffer_);
+      break;
+    case Kind::TruckDeparted:
+      buffer_ = "{\"t\":";
+      appendNumber(buffer_, e.time);
+      buffer_ += ",\"event\":\"truck_departed\"";
+      appendKey(buffer_, "truck");
+      appendInt(buffer_, e.truck);
+      buffer_ += '}';
+      line(buffer_);
+      break;
+    case Kind::ItemPickedUp:
+    case Kind::PressStroke:
+    case Kind::MachineRunning:
+    case Kind::TokenThrown:
+    case Kind::TruckArrived:
+    case Kind::GameStarted: break;
+  }
+}
+
+void TraceWriter::appendCounts() {
+  appendKey(buffer_, "earned");
+  appendInt(buffer_, earned_);
+  appendKey(buffer_, "sold");
+  appendInt(buffer_, sold_);
+  appendKey(buffer_, "served");
+  appendInt(buffer_, served_);
+  appendKey(buffer_, "delivered");
+  buffer_ += '[';
+  for (int kind = 1; kind <= game::kItemKindCount; ++kind) {
+    if (kind > 1) buffer_ += ',';
+    appendInt(buffer_, delivered_[static_cast<std::size_t>(kind)]);
+  }
+  buffer_ += ']';
 }
 
 void TraceWriter::line(const std::string& text) {
@@ -102,13 +155,6 @@ void TraceWriter::line(const std::string& text) {
       std::fputc('\n', out_) == EOF) {
     failed_ = true;
   }
-}
-
-int TraceWriter::priceOf(const std::string& name) const {
-  for (const auto& [zone, price] : prices_) {
-    if (zone == name) return price;
-  }
-  return 0;
 }
 
 int TraceWriter::cheapestUnlockOnShow() const {
@@ -142,21 +188,8 @@ void TraceWriter::findCustomers() {
   }
 }
 
-void TraceWriter::observe(const RunStats& stats, const Autoplay* bot) {
+void TraceWriter::observe(const Autoplay* bot) {
   const double now = world_.time();
-
-  const std::vector<RunStats::Purchase>& bought = stats.bought();
-  for (; purchasesWritten_ < bought.size(); ++purchasesWritten_) {
-    const RunStats::Purchase& p = bought[purchasesWritten_];
-    buffer_ = "{\"t\":";
-    appendNumber(buffer_, hundredths(p.second));
-    buffer_ += ",\"event\":\"bought\",\"name\":" + nlohmann::json(p.name).dump();
-    buffer_ += ",\"zone\":\"" + p.zone + "\"";
-    appendKey(buffer_, "price");
-    appendInt(buffer_, priceOf(p.name));
-    buffer_ += '}';
-    line(buffer_);
-  }
 
   // The customers watched: a wait for a desk ends when the customer holds one; one that found
   // no shoe only walks out. Either way it is told once, and kept until it has gone so that
@@ -199,17 +232,17 @@ void TraceWriter::observe(const RunStats& stats, const Autoplay* bot) {
   // New customers walk in for many seconds before they reach a shelf: looking for them once
   // a second finds each before its wait for a desk can begin.
   findCustomers();
-  writeSecond(stats, nextSecond_);
+  writeSecond(nextSecond_);
   if (bot != nullptr && nextSecond_ % 60 == 0) writeBot(nextSecond_, *bot);
   ++nextSecond_;
 }
 
-void TraceWriter::writeSecond(const RunStats& stats, int second) {
+void TraceWriter::writeSecond(int second) {
   buffer_ = "{\"t\":";
   appendInt(buffer_, second);
   appendKey(buffer_, "money");
   appendInt(buffer_, world_.store().getInt(game::keys::kMoney));
-  appendCounts(buffer_, stats);
+  appendCounts();
   appendKey(buffer_, "waiting");
   appendInt(buffer_, waiting_);
   appendKey(buffer_, "waiting_for_desk");
@@ -232,14 +265,14 @@ void TraceWriter::writeBot(double t, const Autoplay& bot) {
   line(buffer_);
 }
 
-bool TraceWriter::finish(const RunStats& stats, const Autoplay* bot) {
+bool TraceWriter::finish(const Autoplay* bot) {
   buffer_ = "{\"end\":true,\"t\":";
   appendNumber(buffer_, world_.time());
   appendKey(buffer_, "money");
   appendInt(buffer_, world_.store().getInt(game::keys::kMoney));
-  appendCounts(buffer_, stats);
+  appendCounts();
   appendKey(buffer_, "bought");
-  appendInt(buffer_, static_cast<long long>(stats.bought().size()));
+  appendInt(buffer_, bought_);
   appendKey(buffer_, "desk_waits");
   appendInt(buffer_, deskWaits_);
   appendKey(buffer_, "no_shoe");

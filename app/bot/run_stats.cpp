@@ -43,7 +43,13 @@ void RunStats::hear(const game::GameEvent& e) {
                                                          : std::string(e.name),
                          zoneName(e.zone), e.time});
       break;
-    case Kind::TruckDeparted: break;
+    case Kind::TruckDeparted:
+    case Kind::ItemPickedUp:
+    case Kind::PressStroke:
+    case Kind::MachineRunning:
+    case Kind::TokenThrown:
+    case Kind::TruckArrived:
+    case Kind::GameStarted: break;
   }
 }
 

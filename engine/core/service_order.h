@@ -16,5 +16,7 @@ inline constexpr int kPhysics = 10;
 inline constexpr int kSequences = 100;
 inline constexpr int kTweens = 200;
 inline constexpr int kNavigation = 300;
+/// After everything that moves objects: hums follow where their sources are in this frame.
+inline constexpr int kAudio = 400;
 
 }  // namespace engine::service_order

@@ -38,6 +38,12 @@ void BagLogic::resolveKind(engine::Object& item) {
   f_.countList.push_back(item.ref());
 }
 
+void BagLogic::postPickedUp(const engine::Object& item) {
+  GameEvent picked = GameEvent::at(GameEventKind::ItemPickedUp, item);
+  picked.value = static_cast<int>(f_.countList.size());
+  postGameEvent(item.world(), picked);
+}
+
 void BagLogic::land(engine::Object& item) {
   item.setLocalPosition(engine::Vec3(0.0f));
   item.setEulerAngles(engine::Vec3(0.0f));
@@ -91,8 +97,8 @@ void BagLogic::handOver(int kind, engine::Object& target) {
   engine::Object& item = *list.back();
   item.setParent(nullptr);
   engine::Tweens& tweens = item.world().tweens();
-  tweens.jump(item, target.position(), 3.0f, 1, 0.5f);
-  tweens.rotate(item, engine::Vec3(0.0f), 0.5f);
+  tweens.jump(item, target.position(), 3.0f, 1, kHandOverFlight);
+  tweens.rotate(item, engine::Vec3(0.0f), kHandOverFlight);
   item.setParent(&target);
   list.pop_back();
   if (!f_.countList.empty()) f_.countList.pop_back();

@@ -26,6 +26,9 @@
 
 namespace game {
 
+/// Seconds an item handed over flies from the bag into its delivery slot.
+inline constexpr float kHandOverFlight = 0.5f;
+
 class BagLogic {
  public:
   using ObjectList = std::vector<engine::Ref<engine::Object>>;
@@ -103,6 +106,8 @@ class BagLogic {
  private:
   engine::Object* slot(std::size_t index) const { return f_.slots[index].get(); }
   void rebuildCountList();
+  // Tells the world's game events that `item` was taken (ItemPickedUp).
+  void postPickedUp(const engine::Object& item);
 
   Fields f_;
 };
@@ -125,6 +130,7 @@ void BagLogic::pickUp(engine::Object& item, const engine::Ref<Owner>& owner) {
         if (bag != nullptr && landed != nullptr) bag->StackDuzelt(*landed);
       });
   resolveKind(item);
+  postPickedUp(item);
   item.world().haptics().pulse();
 }
 

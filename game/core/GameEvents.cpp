@@ -14,10 +14,13 @@ GameEvent GameEvent::at(GameEventKind kind, const engine::Object& where) {
 }
 
 void postGameEvent(engine::World& world, GameEvent event) {
-  GameEvents& events = world.service<GameEvents>();
-  if (!events.heard()) return;
+  // No channel yet means no listener. Making one here would add a service to the world in
+  // the middle of its step (posts come from trigger reports and tween completions), while
+  // the world walks its list of services by index.
+  GameEvents* events = world.findService<GameEvents>();
+  if (events == nullptr || !events->heard()) return;
   event.time = world.time();
-  events.post(event);
+  events->post(event);
 }
 
 }  // namespace game

@@ -40,6 +40,21 @@ enum class GameEventKind : std::uint8_t {
   /// A truck drove off: on a trip, paid or (truck 1) free, or truck 1 stepped into again
   /// while it unloads. `truck`. `object`: the truck zone.
   TruckDeparted,
+  /// A bag took an item into its lowest free slot. `value`: how many items the bag holds now.
+  /// `object`: the item.
+  ItemPickedUp,
+  /// A press came down on what its carrier holds. `object`: the press.
+  PressStroke,
+  /// A machine's animation started or stopped working. `value`: 1 started, 0 stopped.
+  /// `object`: the machine.
+  MachineRunning,
+  /// The player threw a money token toward a pay zone. `value`: the token's worth. `object`:
+  /// the zone.
+  TokenThrown,
+  /// A truck came back from its trip and starts unloading. `truck`. `object`: the truck zone.
+  TruckArrived,
+  /// The start button was tapped: the game runs. `object`: the UI controller.
+  GameStarted,
 };
 
 /// The kind of pay zone a purchase was made in.

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/sequence.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
 #include "game/core/GameSingletons.h"
 #include "game/core/keys.h"
 #include "game/core/tags.h"
@@ -39,6 +40,7 @@ void UIController::TapToStartButtonClick() {
   if (TapToStartPanel) TapToStartPanel->setActive(false);
   if (GamePanel) GamePanel->setActive(true);
   SetGamePlayScoreText();
+  postGameEvent(world(), GameEvent::at(GameEventKind::GameStarted, object()));
   engine::Store& store = world().store();
   if (store.getInt(keys::kHediyeParaVerildi) <= 0) {
     if (engine::Object* o = world().findWithTag(kTagOnBoardingController)) {

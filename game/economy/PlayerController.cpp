@@ -186,6 +186,9 @@ void PlayerController::throwToken(engine::Object& zone) {
   const engine::Tween jump =
       w.tweens().jump(token, zone.position(), kTokenJumpPower, 1, kTokenFlight);
   flights_.add(token, zone, jump);
+  GameEvent thrown = GameEvent::at(GameEventKind::TokenThrown, zone);
+  thrown.value = pay::kTokenValue;
+  postGameEvent(w, thrown);
   addMoney(w, -pay::kTokenValue);
   refreshGamePanelMoney(world());
   _kalanBedel -= pay::kTokenValue;

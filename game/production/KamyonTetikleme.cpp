@@ -146,6 +146,9 @@ void KamyonTetikleme::startTrip() {
 void KamyonTetikleme::arrive() {
   setRunForward(false);
   _transfereBasla = true;
+  GameEvent arrived = GameEvent::at(GameEventKind::TruckArrived, object());
+  arrived.truck = _kamyonNo;
+  postGameEvent(world(), arrived);
   engine::Store& store = world().store();
   if (store.getInt(keys::kHamDeriIsleme) > 0) return;
   if (engine::Object* tutorialObject = world().findWithTag(kTagOnBoardingController)) {

@@ -6,6 +6,7 @@
 #include "engine/sequence.h"
 #include "engine/tween.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
 #include "game/core/Slots.h"
 #include "game/core/keys.h"
 #include "game/core/tags.h"
@@ -144,6 +145,7 @@ void PresinCalismasi::ortayaGit() {
 void PresinCalismasi::presBasma() {
   _presBasmaEfectControl = true;
   _presAnimCalis = false;
+  postGameEvent(world(), GameEvent::at(GameEventKind::PressStroke, object()));
   engine::Tweens& tweens = world().tweens();
   if (_presBacaklari) tweens.scale(*_presBacaklari, _presBacaklariMaxScale, kStrokeDownSeconds);
   if (!_presUcu) return;

@@ -1,6 +1,8 @@
 #pragma once
 // Keeps a copy of every game event a world posts while it lives, for tests to look at.
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,12 @@ struct Heard {
 
 class EventLog {
  public:
-  explicit EventLog(engine::World& world) : world_(world) {
+  /// Keeps every event but those of the `ignored` kinds (what a test is not about, such as
+  /// the moments that only make a sound).
+  explicit EventLog(engine::World& world, std::initializer_list<GameEventKind> ignored = {})
+      : world_(world), ignored_(ignored) {
     subscription_ = world.service<GameEvents>().subscribe([this](const GameEvent& e) {
+      if (std::find(ignored_.begin(), ignored_.end(), e.kind) != ignored_.end()) return;
       heard_.push_back({e, std::string(e.name)});
       heard_.back().event.name = {};
     });
@@ -40,6 +46,7 @@ class EventLog {
 
  private:
   engine::World& world_;
+  std::vector<GameEventKind> ignored_;
   engine::Subscription subscription_;
   std::vector<Heard> heard_;
 };

@@ -18,7 +18,8 @@ const engine::Vec3 kZoneAt{10, 0, 0};
 const engine::Vec3 kPileAt{-6, 0.5f, 4};
 
 struct MoneyEvents : EconomyWorld, ::testing::Test {
-  EventLog log{world};
+  // The start button's own event is not money.
+  EventLog log{world, {GameEventKind::GameStarted}};
 
   ReyonKontrol& makeShelfZone(int price) {
     engine::Object& zoneObject = world.createObject("BedelCollider");

@@ -220,7 +220,8 @@ TEST_F(TruckTrip, APaidTripIsHeardBoughtAndDepartedOnceTheFreeOneOnlyDeparted) {
 }
 
 TEST_F(TruckTrip, TheFreeTruckIsHeardDepartingEachTimeItDrivesOff) {
-  EventLog log(world);
+  // The arrival between the two departures is not one.
+  EventLog log(world, {GameEventKind::TruckArrived});
   zone._kamyonNo = 1;
   zone._bedelTextDegeri = 0;
   const auto stepInAgain = [&] {
