@@ -14,9 +14,16 @@ SOAK_SECONDS  ?= 28800
 SOAK_FRAME_DT ?= 0.02
 SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
+# The economy report (tools/report): the scene (default: the factory level), how many seeds,
+# game seconds a run, and a second scene to set beside it.
+SCENE   ?=
+SEEDS   ?= 32
+SECONDS ?= 3600
+COMPARE ?=
+PYTHON  ?= /usr/bin/python3
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean \
-        assets assets-models assets-sounds check-assets
+.PHONY: deps configure build run test test-sanitize soak fuzz bench report format check-format \
+        clean assets assets-models assets-sounds check-assets
 
 deps:
 	@scripts/install-deps
@@ -46,6 +53,11 @@ soak: deps
 
 fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz-scenefile $(FUZZ_SECONDS)
+
+report: build
+	$(PYTHON) tools/report/report.py --program $(BUILD)/app/shoefactory --out $(BUILD)/report \
+	  --seeds $(SEEDS) --seconds $(SECONDS) $(if $(SCENE),--scene $(SCENE)) \
+	  $(if $(COMPARE),--compare $(COMPARE))
 
 format: deps
 	scripts/check-format --fix
