@@ -56,11 +56,13 @@ target_include_directories(sf_recast SYSTEM PUBLIC
 target_compile_options(sf_recast PRIVATE -O2 -w)
 
 # The options Debian builds its library with, less the extensions the game does not use and
-# with no threads (the page has one).
+# with no threads (the page has one). No write-ahead log: the page copies the save folder to
+# the browser's storage between frames, and with a rollback journal the database file alone
+# is then a whole committed save, whichever files that copy caught.
 add_library(sf_web_sqlite STATIC "${SF_WEB_DEPS}/sqlite3-amalgamation/sqlite3.c")
 target_include_directories(sf_web_sqlite SYSTEM PUBLIC "${SF_WEB_DEPS}/sqlite3-amalgamation")
 target_compile_definitions(sf_web_sqlite PRIVATE
-  SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_SECURE_DELETE SQLITE_MAX_SCHEMA_RETRY=25
+  SQLITE_THREADSAFE=0 SQLITE_OMIT_WAL SQLITE_OMIT_LOAD_EXTENSION SQLITE_SECURE_DELETE SQLITE_MAX_SCHEMA_RETRY=25
   SQLITE_MAX_DEFAULT_PAGE_SIZE=32768)
 target_compile_options(sf_web_sqlite PRIVATE -O2 -w)
 add_library(SQLite::SQLite3 ALIAS sf_web_sqlite)

@@ -1,9 +1,9 @@
 // The window of the headless program for Node: there is none, so the program plays headless
 // as it does natively without a display.
 
-#include "app/window.h"
-
 #include <stdexcept>
+
+#include "app/window.h"
 
 namespace app {
 

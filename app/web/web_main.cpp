@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
@@ -44,16 +44,22 @@ constexpr int kPulseMs = 60;
 struct Keys {
   bool right = false, left = false, up = false, down = false;
   engine::Vec2 direction() const {
-    return {(right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f)};
+    return {(right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f),
+            (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f)};
   }
   // Sets the direction `code` stands for; false for a key the game does not use.
   bool set(const char* code, bool held) {
     const std::string c = code;
-    if (c == "KeyD" || c == "ArrowRight") right = held;
-    else if (c == "KeyA" || c == "ArrowLeft") left = held;
-    else if (c == "KeyW" || c == "ArrowUp") up = held;
-    else if (c == "KeyS" || c == "ArrowDown") down = held;
-    else return false;
+    if (c == "KeyD" || c == "ArrowRight")
+      right = held;
+    else if (c == "KeyA" || c == "ArrowLeft")
+      left = held;
+    else if (c == "KeyW" || c == "ArrowUp")
+      up = held;
+    else if (c == "KeyS" || c == "ArrowDown")
+      down = held;
+    else
+      return false;
     return true;
   }
 };
@@ -210,7 +216,8 @@ void pulse() {
 }  // namespace
 
 // The game's state for the page and its tests, as one JSON object: game time, frames, whether
-// it is paused or the character held, the player's position, the money and the tutorial's keys. Read-only.
+// it is paused or the character held, the player's position, the money and the tutorial's keys.
+// Read-only.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sf_state() {
   static std::string text;
   if (page == nullptr || !page->session) return "null";
@@ -220,8 +227,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sf_state() {
   s["frames"] = world.frameCount();
   s["paused"] = page->hidden;
   // The tutorial holds the character still while it shows the camera something.
-  s["held"] = game::GameController::instance != nullptr &&
-              game::GameController::instance->_kameraHareketli;
+  s["held"] =
+      game::GameController::instance != nullptr && game::GameController::instance->_kameraHareketli;
   if (const game::PlayerController* player = game::PlayerController::instance) {
     const engine::Vec3 p = player->object().position();
     s["player"] = {p.x, p.y, p.z};

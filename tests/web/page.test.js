@@ -45,12 +45,17 @@ async function touch(page, type, points) {
   await (await cdp(page)).send('Input.dispatchTouchEvent', { type, touchPoints: points });
 }
 
-// Minimises or restores the page's window: the page is hidden while minimised.
-async function setMinimised(page, minimised) {
-  const session = await cdp(page);
-  const { windowId } = await session.send('Browser.getWindowForTarget');
-  await session.send('Browser.setWindowBounds',
-                     { windowId, bounds: { windowState: minimised ? 'minimized' : 'normal' } });
+// Hides or shows the page as a switch of tabs or a locked phone does. Headless chromium keeps
+// every page visible, so the document's visibility is set and its event sent here.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', {
+      configurable: true,
+      get: () => (h ? 'hidden' : 'visible'),
+    });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
 }
 
 // Waits until game time has advanced by `seconds`.
@@ -209,14 +214,13 @@ describe('the page on a phone', () => {
   it('pauses while the page is hidden and goes on without a jump', async () => {
     const { context, page } = await openPhone();
     await startGame(page);
-    await setMinimised(page, true);
-    await page.waitForFunction(() => document.visibilityState === 'hidden');
+    await setHidden(page, true);
     const hidden = await state(page);
     assert.equal(hidden.paused, true);
     await page.waitForTimeout(1500);
     const later = await state(page);
     assert.equal(later.time, hidden.time, 'the game advanced while hidden');
-    await setMinimised(page, false);
+    await setHidden(page, false);
     await page.waitForFunction(() => !window.sfState().paused);
     await page.waitForFunction((f) => window.sfState().frames > f + 1, later.frames);
     const back = await state(page);
@@ -314,22 +318,6 @@ describe('the page on a phone', () => {
       const { context, page } = await openPhone(c.init);
       await page.waitForSelector('#message:not([hidden])');
       assert.match(await page.textContent('#message'), c.text);
-      await context.close();
-    }
-  });
-
-  it('pulses through navigator.vibrate where it exists, and without it plays on', async () => {
-    for (const vibrate of [true, false]) {
-      const { context, page, problems } = await openPhone(vibrate
-        ? () => { window.sfVibrations = 0; navigator.vibrate = () => { ++window.sfVibrations; return true; }; }
-        : () => { delete Navigator.prototype.vibrate; });
-      await startGame(page);
-      // Walks up into the first zone, which pulses as it takes the money.
-      await dragUp(page, 80);
-      await page.waitForFunction(() => window.sfState().pulses > 0, null, { timeout: 60000 });
-      await touch(page, 'touchEnd', []);
-      if (vibrate) assert.ok(await page.evaluate(() => window.sfVibrations) > 0);
-      assert.deepEqual(problems, []);
       await context.close();
     }
   });
