@@ -3,17 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <iostream>
-#include <optional>
 #include <thread>
 
-#include "app/autoplay.h"
-#include "app/input_timeline.h"
-#include "app/process_clock.h"
-#include "app/run_stats.h"
-#include "app/summary.h"
-#include "engine/scenefile/dump.h"
+#include "app/frame_loop.h"
 
 namespace app {
 namespace {
@@ -25,55 +17,22 @@ void onStopSignal(int) { stopRequested = true; }
 }  // namespace
 
 int runHeadless(Session& session, const Options& options) {
-  engine::World& world = session.world();
-  std::optional<InputTimeline> timeline;
-  if (!options.input.empty()) timeline = InputTimeline::read(options.input);
-  RunStats stats(world);
-  std::optional<Autoplay> bot;
-  if (options.autoplay) bot.emplace(world);
-
+  FrameLoop loop(session, options, nullptr);
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
 
-  const auto wallStart = std::chrono::steady_clock::now();
+  // Without a number of game seconds the game plays in real time: one frame per frame time.
   const bool realTime = !options.seconds.has_value();
-  const double dt = options.frameDt;
-  auto nextFrame = wallStart;
-  std::optional<double> startupMs;
-  while (!stopRequested) {
-    if (options.seconds && world.time() + dt * 0.5 > *options.seconds) break;
-    if (timeline) timeline->apply(world, world.time());
-    if (bot) bot->update();
-    world.frame(options.frameDt);
-    if (!startupMs) startupMs = millisecondsSinceStart();
-    stats.observe();
+  const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(options.frameDt));
+  auto nextFrame = std::chrono::steady_clock::now();
+  while (!stopRequested && loop.step(0.0)) {
     if (realTime) {
-      nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::duration<double>(dt));
+      nextFrame += frameTime;
       std::this_thread::sleep_until(nextFrame);
     }
   }
-  world.quit();
-
-  const double wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-
-  if (!options.dump.empty()) {
-    std::ofstream out(options.dump, std::ios::binary);
-    out << engine::scenefile::dump(world).dump(1) << "\n";
-    if (!out) {
-      std::cerr << "shoefactory: cannot write the dump to " << options.dump << "\n";
-      return 1;
-    }
-  }
-  if (options.summary == "json") {
-    const nlohmann::json botCounters = bot ? bot->counters() : nlohmann::json();
-    nlohmann::json summary = makeSummary(world, stats, wallSeconds, botCounters);
-    // From the program's start to the end of the first simulated frame (navmesh bake included).
-    if (startupMs) summary["startup_ms"] = *startupMs;
-    std::cout << summary.dump() << std::endl;
-  }
-  return 0;
+  return loop.finish();
 }
 
 }  // namespace app

@@ -7,8 +7,8 @@
 
 namespace app {
 
-/// Runs until the game seconds are over (or SIGINT / SIGTERM), then quits the world, writes
-/// the dump and prints the summary. Returns the process exit status.
+/// Runs until the game seconds are over (or SIGINT / SIGTERM), then ends the run as every
+/// runner does (FrameLoop::finish). Returns the process exit status.
 int runHeadless(Session& session, const Options& options);
 
 }  // namespace app

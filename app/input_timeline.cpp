@@ -1,6 +1,7 @@
 #include "app/input_timeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,12 +16,18 @@ namespace {
   throw std::runtime_error(name + ": /" + std::to_string(index) + ": " + what);
 }
 
-float number(const nlohmann::json& e, const char* key, const std::string& name, std::size_t i) {
+double number(const nlohmann::json& e, const char* key, const std::string& name, std::size_t i) {
   auto it = e.find(key);
   if (it == e.end() || !it->is_number())
     fail(name, i, std::string("expected a number \"") + key + "\"");
-  return it->get<float>();
+  return it->get<double>();
 }
+
+// How far short of an event's time a frame's time may fall and still count as reaching it.
+// The world sums float frame times, each rounded by at most one part in 2^24 of itself, so
+// its clock can trail the sum of the frame times as written by that share of the time gone
+// by; twice that share is a margin that stays far below a frame for any run of hours.
+double reachTolerance(double time) { return std::ldexp(time, -23) + 1e-9; }
 
 }  // namespace
 
@@ -57,8 +64,8 @@ InputTimeline InputTimeline::parse(const std::string& text, const std::string& n
       const std::string what = p->is_string() ? p->get<std::string>() : "";
       if (what == "down" || what == "move") {
         ev.kind = what == "down" ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerMove;
-        ev.a = number(e, "x", name, i);
-        ev.b = number(e, "y", name, i);
+        ev.a = static_cast<float>(number(e, "x", name, i));
+        ev.b = static_cast<float>(number(e, "y", name, i));
       } else if (what == "up") {
         ev.kind = InputEvent::Kind::PointerUp;
       } else {
@@ -81,7 +88,8 @@ InputTimeline InputTimeline::parse(const std::string& text, const std::string& n
 void InputTimeline::apply(engine::World& world, double time) {
   engine::Input& input = world.input();
   bool pointerEvent = false;
-  while (next_ < events_.size() && events_[next_].t <= time + 1e-9) {
+  const double reached = time + reachTolerance(time);
+  while (next_ < events_.size() && events_[next_].t <= reached) {
     const InputEvent& e = events_[next_++];
     switch (e.kind) {
       case InputEvent::Kind::Joystick:

@@ -7,7 +7,9 @@
 //   {"t": 2.5, "pointer": "move", "x": 600, "y": 960}
 //   {"t": 3.0, "pointer": "up"}
 //   {"t": 0.1, "tap": "TapToStartButton"}  a tap on the active button of that name
-// Events are applied at the start of the first frame whose game time has reached t.
+// Events are applied at the start of the first frame whose game time has reached t, within a
+// tolerance far below a frame for the rounding of the world's float frame times (an event at
+// 0.1 s belongs to the sixth frame of 0.02 s, though the clock reads a hair under 0.1 there).
 
 #include <string>
 #include <vector>

@@ -4,14 +4,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "app/autoplay.h"
+#include "app/desktop/window.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "app/window.h"
 
 namespace {
 
@@ -25,12 +23,6 @@ int playWithoutDisplay(app::Session& session, const app::Options& options, const
   fallback.seconds = options.seconds.value_or(60.0);
   if (fallback.summary.empty()) fallback.summary = "json";
   return app::runHeadless(session, fallback);
-}
-
-int playInWindow(app::Session& session, const app::Options& options, app::Window& window) {
-  std::optional<app::Autoplay> bot;
-  if (options.autoplay) bot.emplace(session.world());
-  return window.run(session, options, bot ? &*bot : nullptr);
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ int main(int argc, char** argv) {
       }
       return playWithoutDisplay(session, options, noDisplay);
     }
-    return playInWindow(session, options, *window);
+    return window->run(session, options);
   } catch (const app::SceneLoadError& e) {
     std::cerr << e.what() << "\n";
     return 2;

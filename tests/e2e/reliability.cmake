@@ -14,14 +14,7 @@ if(TARGET shoefactory)
   gtest_discover_tests(reliability_tests DISCOVERY_MODE PRE_TEST)
 endif()
 
-add_executable(soak_tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/e2e/soak_test.cpp
-  ${PROJECT_SOURCE_DIR}/app/autoplay.cpp
-  ${PROJECT_SOURCE_DIR}/app/bot_mover.cpp
-  ${PROJECT_SOURCE_DIR}/app/bot_view.cpp
-  ${PROJECT_SOURCE_DIR}/app/session.cpp)
-target_link_libraries(soak_tests PRIVATE sf_game sf_engine GTest::gtest GTest::gtest_main sf_warnings)
-target_compile_definitions(soak_tests PRIVATE
-  SF_DEFAULT_SCENE="${PROJECT_SOURCE_DIR}/scenes/factory.json"
-  SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_executable(soak_tests ${CMAKE_CURRENT_SOURCE_DIR}/e2e/soak_test.cpp)
+target_link_libraries(soak_tests PRIVATE sf_app GTest::gtest GTest::gtest_main sf_warnings)
+target_compile_definitions(soak_tests PRIVATE SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(soak_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS soak)

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
 #include "app/session.h"
 #include "engine/sequence.h"
 #include "engine/tween.h"
@@ -90,7 +90,7 @@ TEST(Soak, EightGameHoursOfAutoplayKeepTheWorldSound) {
   long lastChecked = -1;
   int failures = 0;
   const auto wallStart = std::chrono::steady_clock::now();
-  while (world.time() + frameDt * 0.5 < seconds && failures < 10) {
+  while (world.time() + frameDt * 0.5 < seconds) {
     bot.update();
     world.frame(frameDt);
     const auto second = static_cast<long>(std::floor(world.time()));

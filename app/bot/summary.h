@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/run_stats.h"
+#include "app/bot/run_stats.h"
 #include "engine/core/world.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/summary.h"
+#include "app/bot/summary.h"
 
 #include "game/core/keys.h"
 

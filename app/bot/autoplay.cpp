@@ -1,12 +1,12 @@
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "engine/ui/button.h"
 #include "game/carry/ItemKinds.h"
-#include "game/core/UIController.h"
 
 namespace app {
 namespace {
@@ -19,7 +19,7 @@ constexpr double kTapInterval = 1.0;
 constexpr double kWalkGoalSeconds = 30.0;
 constexpr double kDeliverSeconds = 40.0;
 constexpr double kBuySeconds = 45.0;
-// Paying one token takes a little over 0.1 s, plus its 1 s flight.
+// Paying one token takes a little over the zone's pay interval, plus the token's flight.
 constexpr double kSecondsPerToken = 0.15;
 constexpr double kIdleSeconds = 0.5;
 // A target whose goal failed is left alone this long.
@@ -125,15 +125,8 @@ void Autoplay::tapStart() {
   lastTap_ = now;
   ++taps_;
   if (engine::clickButton(world_, kStartButton)) return;
-  // A scene that names its start button otherwise: the button on the tap-to-start panel that
-  // starts the game.
-  const game::UIController* ui = game::UIController::instance;
-  const engine::Object* panel = ui != nullptr ? ui->TapToStartPanel.get() : nullptr;
-  if (panel == nullptr) return;
-  if (auto* button = panel->getComponentInChildren<engine::Button>();
-      button != nullptr && button->operation == "TapToStartButtonClick") {
-    button->click();
-  }
+  // A scene that names its start button otherwise.
+  if (engine::Button* button = view_.startPanelButton()) button->click();
 }
 
 bool Autoplay::coolingDown(const engine::Object& target) const {
@@ -168,7 +161,7 @@ void Autoplay::finish(bool reached) {
 }
 
 void Autoplay::choose() {
-  const int money = view_.money();
+  const int money = view_.storedMoney();
   if (const PayZoneView* zone = cheapestAffordableZone()) {
     begin(Task::Buy, zone->zone, 0, kBuySeconds + kSecondsPerToken * zone->price / kBundleValue);
     return;
@@ -212,15 +205,15 @@ void Autoplay::choose() {
 bool Autoplay::zoneIsWorthBuying(const PayZoneView& zone) const {
   if (zone.kind != PayZoneKind::Truck) return true;
   // A truck trip pays off only when its load has somewhere to go and the last one is used up.
-  const game::KamyonTetikleme* truck = zone.truck;
-  if (truck == nullptr || truck->_doluluk || !truck->_paraAktar) return false;
-  const int kind = view_.kindCarriedBy(*truck);
-  return view_.leadsToSale(kind) && view_.room(kind) > 0 && view_.waitingAt(*truck) < kLowStock;
+  const std::optional<TruckView> truck = BotView::truck(*zone.zone);
+  if (!truck || truck->full || !truck->takesTokens) return false;
+  const int kind = view_.kindCarriedBy(*zone.zone);
+  return view_.leadsToSale(kind) && view_.room(kind) > 0 && view_.waitingAt(*zone.zone) < kLowStock;
 }
 
 const PayZoneView* Autoplay::cheapestAffordableZone() {
   view_.payZones(zones_);
-  const int money = view_.money();
+  const int money = view_.storedMoney();
   const PayZoneView* best = nullptr;
   for (const PayZoneView& zone : zones_) {
     if (zone.price <= 0 || zone.price > money || coolingDown(*zone.zone)) continue;
@@ -245,20 +238,15 @@ engine::Object* Autoplay::nearestDeliveryArea(int* kind) const {
   const engine::Vec3 position = view_.playerPosition();
   engine::Object* best = nullptr;
   float bestDistance = 0.0f;
-  for (const auto& ref : view_.areas()) {
-    const game::MakineGirisStackAlanlariKontrol* area = ref.get();
-    if (area == nullptr || !BotView::isOpen(*area)) continue;
-    const int k = area->_stacklenecekObjeNumarasi;
-    if (view_.carried(k) == 0 || BotView::freeSlots(*area) == 0) continue;
-    engine::Object& o = area->object();
-    if (coolingDown(o)) continue;
-    const float distance = BotView::footprintDistance(o, position);
+  view_.forEachOpenArea([&](engine::Object& area, int k) {
+    if (view_.carried(k) == 0 || BotView::freeSlots(area) == 0 || coolingDown(area)) return;
+    const float distance = BotView::footprintDistance(area, position);
     if (best == nullptr || distance < bestDistance) {
-      best = &o;
+      best = &area;
       bestDistance = distance;
       *kind = k;
     }
-  }
+  });
   return best;
 }
 
@@ -299,15 +287,12 @@ engine::Object* Autoplay::nearestBundle(int* count) const {
   return best;
 }
 
-engine::Object* Autoplay::freeTruckToStart() const {
-  for (const auto& ref : view_.trucks()) {
-    const game::KamyonTetikleme* truck = ref.get();
-    if (truck == nullptr || truck->_kamyonNo != 1 || !truck->isActiveAndEnabled()) continue;
-    if (truck->object().name() != "Kamyoncu" || BotView::triggerOf(truck->object()) == nullptr)
-      continue;
-    if (truck->_gitti || truck->_transfereBasla || view_.waitingAt(*truck) >= kLowStock) continue;
-    if (coolingDown(truck->object())) continue;
-    return &truck->object();
+engine::Object* Autoplay::freeTruckToStart() {
+  view_.trucks(trucks_);
+  for (const TruckView& truck : trucks_) {
+    if (truck.number != 1 || !truck.shown || truck.away || truck.unloading) continue;
+    if (view_.waitingAt(*truck.zone) >= kLowStock || coolingDown(*truck.zone)) continue;
+    return truck.zone;
   }
   return nullptr;
 }
@@ -333,36 +318,33 @@ engine::Vec2 Autoplay::pursue() {
   }
   switch (goal_.task) {
     case Task::Pickup: {
-      const bool taken =
-          !target->compareTag(game::kTagToplanabilirler) || !target->activeInHierarchy();
-      if (taken || view_.freeBagSlots() == 0) {
+      if (!BotView::collectable(*target) || view_.freeBagSlots() == 0) {
         finish(true);
         return engine::Vec2(0.0f);
       }
       return pursueStepInto(*target);
     }
     case Task::Collect:
-      if (!target->activeInHierarchy()) {
+      if (!BotView::bundleShown(*target)) {
         finish(true);
         return engine::Vec2(0.0f);
       }
       return pursueStepInto(*target);
     case Task::Truck: {
-      const auto* truck = target->getComponent<game::KamyonTetikleme>();
-      if (truck == nullptr || truck->_gitti) {
-        finish(truck != nullptr);
+      const std::optional<TruckView> truck = BotView::truck(*target);
+      if (!truck || truck->away) {
+        finish(truck.has_value());
         return engine::Vec2(0.0f);
       }
       return pursueStepInto(*target);
     }
     case Task::Deliver: {
-      const auto* area = target->getComponent<game::MakineGirisStackAlanlariKontrol>();
-      if (area == nullptr || !BotView::isOpen(*area)) {
+      if (!BotView::areaOpen(*target)) {
         finish(false);
         return engine::Vec2(0.0f);
       }
       const int carried = view_.carried(goal_.kind);
-      if (carried == 0 || BotView::freeSlots(*area) == 0) {
+      if (carried == 0 || BotView::freeSlots(*target) == 0) {
         finish(true);
         return engine::Vec2(0.0f);
       }
@@ -379,7 +361,7 @@ engine::Vec2 Autoplay::pursue() {
       }
       // Tokens still flying bring the label down after the money has gone; standing on
       // without an effect for a while gives up.
-      return pursueStandIn(*target, -kZoneDepth, zone->price + view_.money());
+      return pursueStandIn(*target, -kZoneDepth, zone->price + view_.storedMoney());
     }
     default: finish(false); return engine::Vec2(0.0f);
   }
@@ -390,7 +372,7 @@ engine::Vec2 Autoplay::pursueStepInto(const engine::Object& target) {
   const engine::Vec3 position = view_.playerPosition();
   const float distance = BotView::footprintDistance(target, position);
   const float touching = view_.reach() - 0.1f;
-  const engine::Vec3 center = centerOf(target);
+  const engine::Vec3 center = view_.centerOf(target);
   if (goal_.fresh) {
     goal_.fresh = false;
     // Already in it: entering is what takes effect, so step out first.
@@ -429,29 +411,11 @@ engine::Vec2 Autoplay::pursueStepInto(const engine::Object& target) {
   return engine::Vec2(0.0f);
 }
 
-engine::Vec3 Autoplay::centerOf(const engine::Object& target) {
-  // An unchanged world version promises the same world transform, bit for bit; the volume's
-  // centre is compared too, since it may be set without the object moving.
-  const engine::Volume* volume = BotView::triggerOf(target);
-  const std::uint32_t version = target.worldVersion();
-  CenterSeen& seen = centerSeen_;
-  if (seen.object.get() != &target || seen.volume != volume || seen.version != version ||
-      (volume != nullptr && !engine::sameBits(seen.volumeCenter, volume->center()))) {
-    seen.object =
-        engine::Ref<engine::Object>::fromSlot(target.handleSlot(), target.handleSlot()->generation);
-    seen.volume = volume;
-    seen.volumeCenter = volume != nullptr ? volume->center() : engine::Vec3(0.0f);
-    seen.version = version;
-    seen.center = volume != nullptr ? target.transformPoint(volume->center()) : target.position();
-  }
-  return seen.center;
-}
-
 engine::Vec2 Autoplay::pursueStandIn(const engine::Object& target, float threshold, int mark) {
   const double now = world_.time();
   const float distance = BotView::footprintDistance(target, view_.playerPosition());
   if (goal_.phase != Phase::In) {
-    if (distance >= threshold) return walkTo(centerOf(target), 0.1f);
+    if (distance >= threshold) return walkTo(view_.centerOf(target), 0.1f);
     goal_.phase = Phase::In;
     goal_.lastProgress = now;
     goal_.progressMark = mark;
@@ -459,7 +423,7 @@ engine::Vec2 Autoplay::pursueStandIn(const engine::Object& target, float thresho
   }
   if (distance >= threshold + 0.3f) {
     goal_.phase = Phase::Approach;
-    return walkTo(centerOf(target), 0.1f);
+    return walkTo(view_.centerOf(target), 0.1f);
   }
   if (mark != goal_.progressMark) {
     goal_.progressMark = mark;
@@ -475,7 +439,7 @@ bool Autoplay::insideAPayZone(engine::Vec3* away) {
   for (const PayZoneView& zone : zones_) {
     if (zone.price <= 0) continue;
     if (BotView::footprintDistance(*zone.zone, position) < view_.reach()) {
-      *away = awayFrom(position, centerOf(*zone.zone));
+      *away = awayFrom(position, view_.centerOf(*zone.zone));
       return true;
     }
   }

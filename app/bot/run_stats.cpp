@@ -1,9 +1,9 @@
-#include "app/run_stats.h"
+#include "app/bot/run_stats.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/bot_bag_lists.h"
+#include "app/bot/bot_bag_lists.h"
 #include "game/core/keys.h"
 #include "game/economy/ReyonKontrol.h"
 #include "game/economy/moneyGrubuKontrolu.h"

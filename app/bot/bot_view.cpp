@@ -1,11 +1,12 @@
-#include "app/bot_view.h"
+#include "app/bot/bot_view.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "app/bot_bag_lists.h"
+#include "app/bot/bot_bag_lists.h"
 #include "game/carry/ItemKinds.h"
 #include "game/core/GameController.h"
+#include "game/core/UIController.h"
 #include "game/core/keys.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/PresinCalismasi.h"
@@ -18,12 +19,6 @@ constexpr float kTinyScale = 1e-4f;
 
 float horizontalDistance(const engine::Vec3& a, const engine::Vec3& b) {
   return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
-}
-
-bool isGenericZone(const engine::Object& o) {
-  if (o.name() != "Cube" || o.parent() == nullptr) return false;
-  const engine::Object* first = o.parent()->child(0);
-  return first != nullptr && first->name() == "BedelCanvas";
 }
 
 bool shown(const engine::Component& zone) {
@@ -73,13 +68,8 @@ BotView::BotView(engine::World& world) : world_(world) {
       machines.push_back(press);
       spots_.insert(spots_.end(), press->_cikisSirasi.begin(), press->_cikisSirasi.end());
     }
-    if (auto* zone = o.getComponent<game::BedelOdemeScrit>(); zone != nullptr && isGenericZone(o)) {
-      genericZones_.emplace_back(zone);
-    }
-    if (auto* zone = o.getComponent<game::ReyonKontrol>();
-        zone != nullptr && o.name() == "BedelCollider") {
-      shelfZones_.emplace_back(zone);
-    }
+    if (auto* zone = o.getComponent<game::BedelOdemeScrit>()) genericZones_.emplace_back(zone);
+    if (auto* zone = o.getComponent<game::ReyonKontrol>()) shelfZones_.emplace_back(zone);
     if (o.getComponent<game::moneyGrubuKontrolu>() != nullptr) {
       for (engine::Object* bundle : o.children()) {
         if (bundle->compareTag("money")) bundles_.emplace_back(bundle);
@@ -113,7 +103,15 @@ bool BotView::heldStill() const {
          game::GameController::instance->_kameraHareketli;
 }
 
-int BotView::money() const { return world_.store().getInt(game::keys::kMoney); }
+engine::Button* BotView::startPanelButton() const {
+  const game::UIController* ui = game::UIController::instance;
+  const engine::Object* panel = ui != nullptr ? ui->TapToStartPanel.get() : nullptr;
+  if (panel == nullptr) return nullptr;
+  auto* button = panel->getComponentInChildren<engine::Button>();
+  return button != nullptr && button->operation == "TapToStartButtonClick" ? button : nullptr;
+}
+
+int BotView::storedMoney() const { return world_.store().getInt(game::keys::kMoney); }
 
 int BotView::freeBagSlots() const {
   const game::ObjeToplamaPlayer* bag = bag_.get();
@@ -146,6 +144,20 @@ int BotView::kindOf(const engine::Object& item) const {
   const game::ObjeToplamaPlayer* bag = bag_.get();
   if (bag == nullptr) return 0;
   return game::kindTemplateIndex(bag->_stacklenebilirObjeler, item) + 1;
+}
+
+bool BotView::collectable(const engine::Object& item) {
+  return item.compareTag(game::kTagToplanabilirler) && item.activeInHierarchy();
+}
+
+bool BotView::areaOpen(const engine::Object& area) {
+  const auto* component = area.getComponent<game::MakineGirisStackAlanlariKontrol>();
+  return component != nullptr && isOpen(*component);
+}
+
+int BotView::freeSlots(const engine::Object& area) {
+  const auto* component = area.getComponent<game::MakineGirisStackAlanlariKontrol>();
+  return component != nullptr ? freeSlots(*component) : 0;
 }
 
 bool BotView::isOpen(const game::MakineGirisStackAlanlariKontrol& area) {
@@ -200,16 +212,34 @@ engine::Object* BotView::waitingItemAt(const engine::Object* spot) {
   return item;
 }
 
-int BotView::waitingAt(const game::KamyonTetikleme& truck) const {
+std::optional<TruckView> BotView::truck(const engine::Object& zone) {
+  const auto* truck = zone.getComponent<game::KamyonTetikleme>();
+  if (truck == nullptr) return std::nullopt;
+  return TruckView{&truck->object(),       truck->_kamyonNo, shown(*truck),    truck->_gitti,
+                   truck->_transfereBasla, truck->_doluluk,  truck->_paraAktar};
+}
+
+void BotView::trucks(std::vector<TruckView>& out) const {
+  out.clear();
+  for (const auto& ref : trucks_) {
+    if (const game::KamyonTetikleme* truck = ref.get())
+      out.push_back(*BotView::truck(truck->object()));
+  }
+}
+
+int BotView::waitingAt(const engine::Object& zone) const {
+  const auto* truck = zone.getComponent<game::KamyonTetikleme>();
+  if (truck == nullptr) return 0;
   int waiting = 0;
-  for (const engine::Ref<engine::Object>& spot : truck._stackNoktalari) {
+  for (const engine::Ref<engine::Object>& spot : truck->_stackNoktalari) {
     if (waitingItemAt(spot.get()) != nullptr) ++waiting;
   }
   return waiting;
 }
 
-int BotView::kindCarriedBy(const game::KamyonTetikleme& truck) const {
-  const engine::Object* carriedTemplate = truck._tasinanObj.get();
+int BotView::kindCarriedBy(const engine::Object& zone) const {
+  const auto* truck = zone.getComponent<game::KamyonTetikleme>();
+  const engine::Object* carriedTemplate = truck != nullptr ? truck->_tasinanObj.get() : nullptr;
   return carriedTemplate != nullptr ? kindOf(*carriedTemplate) : 0;
 }
 
@@ -219,22 +249,22 @@ void BotView::payZones(std::vector<PayZoneView>& out) const {
     const game::BedelOdemeScrit* zone = ref.get();
     if (zone == nullptr || !shown(*zone)) continue;
     if (const auto price = priceOf(zone->_bedelAlaniTexti)) {
-      out.push_back({&zone->object(), PayZoneKind::Generic, *price, nullptr});
+      out.push_back({&zone->object(), PayZoneKind::Generic, *price});
     }
   }
   for (const auto& ref : shelfZones_) {
     const game::ReyonKontrol* zone = ref.get();
     if (zone == nullptr || !shown(*zone)) continue;
     if (const auto price = priceOf(zone->_reyonBedelText)) {
-      out.push_back({&zone->object(), PayZoneKind::Shelf, *price, nullptr});
+      out.push_back({&zone->object(), PayZoneKind::Shelf, *price});
     }
   }
   for (const auto& ref : trucks_) {
     const game::KamyonTetikleme* truck = ref.get();
+    // Truck 1 is free: stepping in starts it, nothing is paid.
     if (truck == nullptr || truck->_kamyonNo == 1 || !shown(*truck)) continue;
-    if (truck->object().name() != "Kamyoncu") continue;
     if (const auto price = priceOf(truck->_kareAlanBedel)) {
-      out.push_back({&truck->object(), PayZoneKind::Truck, *price, truck});
+      out.push_back({&truck->object(), PayZoneKind::Truck, *price});
     }
   }
 }
@@ -248,8 +278,21 @@ const engine::Volume* BotView::triggerOf(const engine::Object& object) {
 }
 
 engine::Vec3 BotView::centerOf(const engine::Object& object) {
+  // An unchanged world version promises the same world transform, bit for bit; the volume's
+  // centre is compared too, since it may be set without the object moving.
   const engine::Volume* volume = triggerOf(object);
-  return volume != nullptr ? object.transformPoint(volume->center()) : object.position();
+  const std::uint32_t version = object.worldVersion();
+  CenterSeen& seen = centerSeen_;
+  if (seen.object.get() != &object || seen.volume != volume || seen.version != version ||
+      (volume != nullptr && !engine::sameBits(seen.volumeCenter, volume->center()))) {
+    seen.object =
+        engine::Ref<engine::Object>::fromSlot(object.handleSlot(), object.handleSlot()->generation);
+    seen.volume = volume;
+    seen.volumeCenter = volume != nullptr ? volume->center() : engine::Vec3(0.0f);
+    seen.version = version;
+    seen.center = volume != nullptr ? object.transformPoint(volume->center()) : object.position();
+  }
+  return seen.center;
 }
 
 float BotView::footprintDistance(const engine::Object& object, const engine::Vec3& point) {

@@ -1,7 +1,7 @@
 // The autoplay bot playing whole scenes headless, as `shoefactory --headless --autoplay`
 // does: a fixed frame time of 0.02 s, a fixed seed, an in-memory save unless a test gives one.
 
-#include "app/autoplay.h"
+#include "app/bot/autoplay.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,15 @@
 #include <set>
 #include <string>
 
-#include "app/run_stats.h"
+#include "app/bot/run_stats.h"
+#include "app/bot/summary.h"
 #include "app/session.h"
-#include "app/summary.h"
 #include "game/core/keys.h"
 
 namespace {
 
 constexpr float kFrameDt = 0.02f;
-const std::string kSmallFactory = SF_SOURCE_DIR "/tests/e2e/autoplay_small_factory.json";
+const std::string kSmallFactory = SF_SOURCE_DIR "/tests/bot/autoplay_small_factory.json";
 const std::string kFactoryLevel = SF_SOURCE_DIR "/scenes/factory.json";
 
 app::Options optionsFor(const std::string& scene, std::uint64_t seed, const std::string& save) {
@@ -191,7 +191,8 @@ TEST(AutoplaySmallFactoryTest, RestartOnTheSameSaveCountsOnlyWhatTheNewRunDoes) 
 }
 
 TEST(AutoplayFactoryLevelTest, TwentyMinutesBuyFiveThingsAndSellTwentyShoes) {
-  if (!std::filesystem::exists(kFactoryLevel)) GTEST_SKIP() << kFactoryLevel << " is not there yet";
+  // A level that moved must fail here, not pass unplayed.
+  ASSERT_TRUE(std::filesystem::exists(kFactoryLevel)) << kFactoryLevel << " is missing";
   const auto wallStart = std::chrono::steady_clock::now();
   BotRun run(kFactoryLevel, 1);
   run.play(20 * 60.0);

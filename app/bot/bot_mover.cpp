@@ -1,4 +1,4 @@
-#include "app/bot_mover.h"
+#include "app/bot/bot_mover.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bot_mover.h"
-#include "app/bot_view.h"
+#include "app/bot/bot_mover.h"
+#include "app/bot/bot_view.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
 
@@ -86,7 +86,7 @@ class Autoplay {
   engine::Object* nearestDeliveryArea(int* kind) const;
   engine::Object* nearestWantedItem(int* kind) const;
   engine::Object* nearestBundle(int* count) const;
-  engine::Object* freeTruckToStart() const;
+  engine::Object* freeTruckToStart();
   int cheapestWorthwhilePrice();
 
   // One frame of the goal under way: the deflection to set. A goal that is over is finished
@@ -97,9 +97,6 @@ class Autoplay {
   engine::Vec2 pursueIdle();
   bool insideAPayZone(engine::Vec3* away);
   engine::Vec2 walkTo(const engine::Vec3& point, float arrive = 0.15f);
-  // BotView::centerOf, remembered for the last object asked about: the goal's target is
-  // asked about on every frame and seldom moves.
-  engine::Vec3 centerOf(const engine::Object& target);
   void tapStart();
 
   engine::World& world_;
@@ -118,16 +115,7 @@ class Autoplay {
   std::vector<Cooldown> cooldowns_;
   // Reused every choice.
   std::vector<PayZoneView> zones_;
-  // What centerOf worked out last: for this object, this trigger volume of it (null for
-  // none) and the object's world version then.
-  struct CenterSeen {
-    engine::Ref<engine::Object> object;
-    const engine::Volume* volume = nullptr;
-    engine::Vec3 volumeCenter{0.0f};
-    std::uint32_t version = 0;
-    engine::Vec3 center{0.0f};
-  };
-  CenterSeen centerSeen_;
+  std::vector<TruckView> trucks_;
 };
 
 }  // namespace app

@@ -1,15 +1,14 @@
-// The autoplay bot's legs (BotMover), what it reads off the screen (BotView) and the run's
-// statistics (RunStats), on small worlds built in code.
+// The autoplay bot's legs (BotMover) and the run's statistics (RunStats), on small worlds
+// built in code.
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/bot_mover.h"
-#include "app/bot_view.h"
-#include "app/run_stats.h"
+#include "app/bot/bot_mover.h"
+#include "app/bot/bot_view.h"
+#include "app/bot/run_stats.h"
 #include "engine/core/world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
@@ -130,55 +129,6 @@ TEST(RunStatsTest, EveryHiddenBundleIsEarnedEvenOneShownAgainInTheSameFrame) {
   world.frame(0.02f);
   stats.observe();
   EXPECT_EQ(stats.earned(), 40);
-}
-
-TEST(BotViewTest, ReadsThePriceOnlyFromADollarAndAWholeNumber) {
-  const struct {
-    const char* label;
-    std::optional<int> price;
-  } cases[] = {
-      {"$0", 0},
-      {"$250", 250},
-      {"$-10", -10},
-      {"...", std::nullopt},
-      {"$", std::nullopt},
-      {"$12a", std::nullopt},
-      {"", std::nullopt},
-      {"250", std::nullopt},
-      {"$ 5", std::nullopt},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(app::priceOnLabel(c.label), c.price) << '"' << c.label << '"';
-}
-
-TEST(BotViewTest, FootprintDistanceFollowsTheVolumesTransform) {
-  engine::World world;
-  engine::Object& zone = world.createObject("Zone");
-  zone.setPosition(Vec3(5, 0, 5));
-  zone.setEulerAngles(Vec3(0, 90, 0));
-  zone.setLocalScale(Vec3(2, 1, 1));
-  auto& volume = zone.addComponent<engine::Volume>();
-  volume.setTrigger(true);
-  volume.setCenter(Vec3(0, 1, 0));
-  volume.setSize(Vec3(2, 2, 1));
-  // Local x (2 wide, scaled to 4) runs along world z after the turn; local z (1) along x.
-  const struct {
-    Vec3 point;
-    float distance;
-  } cases[] = {
-      {Vec3(5, 0, 5), -0.5f},     // the centre: half a unit from the near edges along world x
-      {Vec3(5, 0, 6.5f), -0.5f},  // along the long side, 0.5 from its end
-      {Vec3(5, 0, 8), 1.0f},      // 1 beyond the end of the long side
-      {Vec3(6.5f, 0, 5), 1.0f},   // 1 beyond the short side
-      {Vec3(8.5f, 0, 11), 5.0f},  // beyond a corner: 3 along x, 4 along z
-  };
-  for (const auto& c : cases) {
-    EXPECT_NEAR(app::BotView::footprintDistance(zone, c.point), c.distance, 1e-4f)
-        << c.point.x << ", " << c.point.z;
-  }
-  // A solid volume is not what the game's zones report with: distance to the origin then.
-  volume.setTrigger(false);
-  EXPECT_NEAR(app::BotView::footprintDistance(zone, Vec3(8, 0, 9)), 5.0f, 1e-4f);
 }
 
 // A floor, a character driven by the joystick as in the game, and walls added per case.

@@ -1,0 +1,103 @@
+#include "app/frame_loop.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "app/bot/summary.h"
+#include "app/process_clock.h"
+#include "engine/scenefile/dump.h"
+
+namespace app {
+namespace {
+
+// A frame never advances the game further than this, so nothing jumps ahead after a stall.
+constexpr double kLongestFrame = 0.1;
+
+}  // namespace
+
+FrameLoop::FrameLoop(Session& session, const Options& options, Platform* platform)
+    : world_(session.world()),
+      options_(options),
+      platform_(platform),
+      fixedFrameTime_(platform == nullptr || !options.screenshot.empty()),
+      timeline_(options.input.empty() ? std::nullopt
+                                      : std::optional(InputTimeline::read(options.input))),
+      stats_(world_),
+      wallStart_(std::chrono::steady_clock::now()) {
+  if (options_.autoplay) bot_.emplace(world_);
+}
+
+float FrameLoop::frameTime(double wallSeconds) {
+  if (fixedFrameTime_) return options_.frameDt;
+  const std::optional<double> last = lastWall_;
+  lastWall_ = wallSeconds;
+  if (!last) return options_.frameDt;
+  return static_cast<float>(std::clamp(wallSeconds - *last, 0.0, kLongestFrame));
+}
+
+bool FrameLoop::step(double wallSeconds) {
+  if (!running_) return false;
+  if (platform_ != nullptr) {
+    if (!platform_->poll(world_)) {
+      running_ = false;
+      return false;
+    }
+    if (!fixedFrameTime_ && platform_->paused()) {
+      // The game does not advance, and its clock starts again on return.
+      platform_->idle(world_);
+      lastWall_.reset();
+      return true;
+    }
+  }
+  const float dt = frameTime(wallSeconds);
+
+  // The platform's devices first; a timeline and then the bot overwrite what they set.
+  if (platform_ != nullptr) platform_->fillInput(world_, !timeline_);
+  if (timeline_) timeline_->apply(world_, world_.time());
+  if (bot_) bot_->update();
+  world_.frame(dt);
+  if (!startupMs_) startupMs_ = millisecondsSinceStart();
+  stats_.observe();
+  ++frames_;
+
+  if (platform_ != nullptr) {
+    const bool shoot =
+        !options_.screenshot.empty() && frames_ >= static_cast<std::uint64_t>(options_.frames);
+    if (!platform_->present(world_, shoot ? options_.screenshot : std::string())) {
+      std::cerr << "shoefactory: cannot write the screenshot to " << options_.screenshot << "\n";
+      status_ = 1;
+    }
+    if (shoot) running_ = false;
+  }
+  if (options_.seconds && world_.time() + dt * 0.5 > *options_.seconds) running_ = false;
+  return running_;
+}
+
+int FrameLoop::finish() {
+  if (finished_) return status_;
+  finished_ = true;
+  running_ = false;
+  world_.quit();
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+
+  if (!options_.dump.empty()) {
+    std::ofstream out(options_.dump, std::ios::binary);
+    out << engine::scenefile::dump(world_).dump(1) << "\n";
+    if (!out) {
+      std::cerr << "shoefactory: cannot write the dump to " << options_.dump << "\n";
+      status_ = 1;
+    }
+  }
+  if (options_.summary == "json") {
+    const nlohmann::json botCounters = bot_ ? bot_->counters() : nlohmann::json();
+    nlohmann::json summary = makeSummary(world_, stats_, wallSeconds, botCounters);
+    // From the program's start to the end of the first frame (navmesh bake included).
+    if (startupMs_) summary["startup_ms"] = *startupMs_;
+    std::cout << summary.dump() << std::endl;
+  }
+  return status_;
+}
+
+}  // namespace app
