@@ -73,3 +73,8 @@ target_compile_options(sf_warnings INTERFACE -Wno-overloaded-virtual -Wno-bitwis
 # -O2 for everything: -O3 makes the download larger for no measured gain.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+
+# C++ exceptions are caught in the game's own code (a bad scene, a failing sequence), so
+# everything from here on is built with them; Bullet, Recast and SQLite above never throw and
+# are built without, at full speed.
+add_compile_options(-fexceptions)

@@ -1,12 +1,14 @@
-// The game as a web page: WebGL 2 on the page's canvas, the browser's animation frame calling
-// one frame at a time, touch, mouse and keys as input, and the save in the browser's storage.
+// The game as a web page: the browser's Platform. WebGL 2 on the page's canvas, touch, mouse
+// and keys as input, navigator.vibrate as the haptic pulse, and the save in the browser's
+// storage. The browser's animation frame calls the shared frame step (FrameLoop::step) once a
+// frame; nothing here loops or blocks.
 //
 // The page (index.html, page.js) mounts the save folder from IndexedDB before this starts and
 // writes it back from time to time; here the game only opens its save there as on desktop.
-// Each animation frame polls nothing: the browser's input events arrive between frames and
-// are gathered into the primary pointer and the keys' direction, which the frame hands to the
-// world as the desktop window does. While the page is hidden the game does not advance, and
-// the clock restarts on return, so nothing jumps ahead.
+// The browser's input events arrive between frames and are gathered into the primary pointer
+// (the first finger, or the left mouse button) and the keys' direction, which the frame hands
+// to the world as the desktop window does. While the page is hidden the frame loop waits, and
+// its clock starts again on return, so nothing jumps ahead.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -20,7 +22,9 @@
 #include <optional>
 #include <string>
 
+#include "app/frame_loop.h"
 #include "app/options.h"
+#include "app/platform.h"
 #include "app/pointer_input.h"
 #include "app/session.h"
 #include "engine/input.h"
@@ -35,8 +39,6 @@ namespace app {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// The longest step one animation frame takes, as on desktop: a slow frame slows the game.
-constexpr double kLongestFrame = 0.1;
 // The haptic pulse, as long as the desktop's controller rumble.
 constexpr int kPulseMs = 60;
 
@@ -64,10 +66,11 @@ struct Keys {
   }
 };
 
-struct WebGame {
+struct WebGame final : Platform {
   Options options;
   std::unique_ptr<Session> session;
   std::unique_ptr<render::SceneRenderer> renderer;
+  std::unique_ptr<FrameLoop> loop;
   PointerInput pointer;
   // The finger that drives the pointer; others are ignored until it lifts.
   std::optional<long> finger;
@@ -75,8 +78,15 @@ struct WebGame {
   Keys keys;
   engine::Vec2 shownKeys{0.0f};
   bool hidden = false;
-  double lastFrameMs = 0.0;
   int width = 1, height = 1;  // the canvas's drawing buffer, in device pixels
+
+  // The events came in between frames, through the callbacks below.
+  bool poll(engine::World&) override { return true; }
+  bool paused() const override { return hidden; }
+  // A hidden page gets no animation frames anyway; nothing to wait for here.
+  void idle(engine::World&) override {}
+  void fillInput(engine::World& world, bool withPointer) override;
+  bool present(engine::World& world, const std::string& screenshot) override;
 };
 
 WebGame* page = nullptr;
@@ -177,29 +187,32 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     // The page may be killed while hidden: the save goes to storage now.
     EM_ASM(if (Module.sfSaveNow) Module.sfSaveNow(););
   }
-  page->lastFrameMs = emscripten_get_now();
   return EM_FALSE;
 }
 
-void frame() {
-  const double now = emscripten_get_now();
-  const double elapsed = (now - page->lastFrameMs) / 1000.0;
-  page->lastFrameMs = now;
-  if (page->hidden) return;
-  const float dt = static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrame));
-
-  engine::World& world = page->session->world();
+void WebGame::fillInput(engine::World& world, bool withPointer) {
   engine::Input& input = world.input();
-  page->pointer.apply(input);
+  if (withPointer) pointer.apply(input);
   // Written only when the keys change, so the joystick keeps what the pointer set.
-  if (const engine::Vec2 k = page->keys.direction(); k != page->shownKeys) {
-    page->shownKeys = k;
+  if (const engine::Vec2 k = keys.direction(); k != shownKeys) {
+    shownKeys = k;
     input.horizontal = k.x;
     input.vertical = k.y;
   }
-  world.frame(dt);
+}
+
+// Screenshots are the browser's own (the tests take them); asking for one here fails.
+bool WebGame::present(engine::World& world, const std::string& screenshot) {
   fitCanvas();
-  page->renderer->draw(world, page->width, page->height);
+  renderer->draw(world, width, height);
+  return screenshot.empty();
+}
+
+void frame() {
+  if (!page->loop->step(emscripten_get_now() / 1000.0)) {
+    emscripten_cancel_main_loop();
+    page->loop->finish();
+  }
 }
 
 void pulse() {
@@ -299,8 +312,8 @@ int main() {
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
     page->hidden = visibility.hidden != 0;
 
+  page->loop = std::make_unique<FrameLoop>(*page->session, page->options, page);
   fitCanvas();
-  page->lastFrameMs = emscripten_get_now();
   EM_ASM(Module.sfStarted(););
   // The browser's animation frame drives the game; main returns and the page lives on.
   emscripten_set_main_loop(frame, 0, EM_FALSE);
