@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -79,6 +80,9 @@ struct WebGame final : Platform {
   engine::Vec2 shownKeys{0.0f};
   bool hidden = false;
   int width = 1, height = 1;  // the canvas's drawing buffer, in device pixels
+  // The time the frame steps took on the page's thread, for docs/web.md's figures.
+  double stepMsTotal = 0.0;
+  std::uint64_t steps = 0;
 
   // The events came in between frames, through the callbacks below.
   bool poll(engine::World&) override { return true; }
@@ -209,7 +213,11 @@ bool WebGame::present(engine::World& world, const std::string& screenshot) {
 }
 
 void frame() {
-  if (!page->loop->step(emscripten_get_now() / 1000.0)) {
+  const double start = emscripten_get_now();
+  const bool going = page->loop->step(start / 1000.0);
+  page->stepMsTotal += emscripten_get_now() - start;
+  ++page->steps;
+  if (!going) {
     emscripten_cancel_main_loop();
     page->loop->finish();
   }
@@ -255,6 +263,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sf_state() {
   }
   s["tutorial"] = tutorial;
   s["canvas"] = {page->width, page->height};
+  s["steps"] = page->steps;
+  s["step_ms_total"] = page->stepMsTotal;
   text = s.dump();
   return text.c_str();
 }

@@ -145,6 +145,8 @@
     // Called by the game once its first frame is due.
     sfStarted: () => {
       started = true;
+      window.sfStartedAt = performance.now();
+      requestAnimationFrame(() => { window.sfFirstFrameAt = performance.now(); });
       loadingBar.style.width = '100%';
       loading.hidden = true;
       setInterval(save, SYNC_MS);
