@@ -22,6 +22,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/frame_loop.h"
 #include "app/options.h"
@@ -29,6 +31,7 @@
 #include "app/pointer_input.h"
 #include "app/session.h"
 #include "engine/input.h"
+#include "engine/store.h"
 #include "game/core/GameController.h"
 #include "game/core/keys.h"
 #include "game/economy/PlayerController.h"
@@ -234,6 +237,29 @@ void pulse() {
       kPulseMs);
 }
 
+// Every stored key and value, hashed (FNV-1a over the sorted pairs): equal when two stores
+// hold the same progress.
+std::string storeDigest(const engine::Store& store) {
+  std::vector<const engine::Store::Entry*> entries;
+  for (const engine::Store::Entry& e : store.values()) entries.push_back(&e);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](std::string_view bytes) {
+    for (const char c : bytes) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+  };
+  for (const auto* e : entries) {
+    mix(e->first);
+    mix("=" + std::to_string(e->second) + ";");
+  }
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash));
+  return std::to_string(entries.size()) + ":" + text.data();
+}
+
 }  // namespace
 
 // The game's state for the page and its tests, as one JSON object: game time, frames, whether
@@ -255,6 +281,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sf_state() {
     s["player"] = {p.x, p.y, p.z};
   }
   s["money"] = world.store().getInt(game::keys::kMoney);
+  s["store"] = storeDigest(world.store());
   s["pulses"] = world.haptics().pulses();
   nlohmann::json tutorial;
   for (const std::string_view key : {game::keys::kHediyeParaVerildi, game::keys::kHamDeriIsleme,
@@ -278,6 +305,9 @@ int main() {
   page->options.save = "/save/save.db";
   page->options.log = "/tmp/shoefactory.log";
   page->options.scene = "/scenes/factory.json";
+  // index.html?autoplay: the bot plays, through the joystick and the start button only.
+  page->options.autoplay =
+      EM_ASM_INT(return new URLSearchParams(location.search).has('autoplay') ? 1 : 0;) != 0;
 
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);

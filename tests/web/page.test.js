@@ -22,15 +22,15 @@ after(async () => {
 });
 
 // A new phone with its own storage; `init` runs in the page before any of its scripts.
-async function openPhone(init) {
-  const context = await browser.newContext(phone);
+async function openPhone(init, query = '', device = phone) {
+  const context = await browser.newContext(device);
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
-  await page.goto(server.url);
+  await page.goto(server.url + query);
   return { context, page, problems, lines };
 }
 
@@ -320,5 +320,70 @@ describe('the page on a phone', () => {
       assert.match(await page.textContent('#message'), c.text);
       await context.close();
     }
+  });
+
+  it('pulses through navigator.vibrate where it exists, and plays on where it does not',
+     async () => {
+       for (const vibrate of [true, false]) {
+         const { context, page, problems } = await openPhone(vibrate
+           ? () => {
+             window.sfVibrations = [];
+             Navigator.prototype.vibrate = (ms) => { window.sfVibrations.push(ms); return true; };
+           }
+           : () => { delete Navigator.prototype.vibrate; }, '?autoplay');
+         await waitForGame(page);
+         // The bot's route reaches its first pulse within a minute of game time.
+         await page.waitForFunction(() => window.sfState().pulses > 0, null, { timeout: 120000 });
+         if (vibrate) {
+           // The calls first: pulses may come between the two reads.
+           const calls = await page.evaluate(() => window.sfVibrations);
+           const s = await state(page);
+           assert.ok(calls.length >= 1 && calls.length <= s.pulses, `${calls.length} calls`);
+           assert.ok(calls.every((ms) => ms > 0));
+         } else {
+           assert.equal(await page.evaluate(() => 'vibrate' in navigator), false);
+         }
+         assert.deepEqual(problems, []);
+         await context.close();
+       }
+     });
+
+  it('after the tab is killed mid-play, reopens a save from within its last second', async () => {
+    // At one device pixel a CSS pixel, so that software rendering keeps up with real time.
+    const { context, page } = await openPhone(null, '?autoplay', { ...phone, deviceScaleFactor: 1 });
+    await waitForGame(page);
+    // The bot's work changes the save every few seconds: the tab dies a second and a half
+    // after a change, so a save older than its last second would show as the one before.
+    await page.waitForFunction(() => window.sfState().time > 10, null, { timeout: 60000 });
+    const samples = [];
+    const sample = async () => samples.push({ at: Date.now(), store: (await state(page)).store });
+    await sample();
+    const first = samples[0].store;
+    while (samples.at(-1).store === first) {
+      assert.ok(Date.now() - samples[0].at < 60000, 'the save did not change in a minute');
+      await page.waitForTimeout(50);
+      await sample();
+    }
+    const changedAt = samples.at(-1).at;
+    while (Date.now() - changedAt < 1500) {
+      await page.waitForTimeout(50);
+      await sample();
+    }
+    const cdpSession = await context.newCDPSession(page);
+    const killedAt = Date.now();
+    // The renderer dies at once: no pagehide, no last write.
+    const crashed = page.waitForEvent('crash', { timeout: 20000 });
+    cdpSession.send('Page.crash').catch(() => {});
+    await crashed;
+    const again = await context.newPage();
+    await again.goto(server.url);
+    await waitForGame(again);
+    const loaded = await state(again);
+    const recent = samples.filter((s) => killedAt - s.at <= 1000);
+    assert.ok(recent.some((s) => s.store === loaded.store),
+              `loaded ${loaded.store}; last second: ${recent.map((s) => s.store).join(' ')}`);
+    const files = await storedFiles(again);
+    assert.deepEqual(Object.keys(files).filter((k) => k.includes('.broken-')), []);
+    await context.close();
   });
 });
