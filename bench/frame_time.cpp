@@ -23,9 +23,10 @@ int main(int argc, char** argv) {
     const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
-    std::printf("{\"copies\": %d, \"frames\": %d, \"cpu_ms_per_frame\": %.4f, "
-                "\"wall_ms_per_frame\": %.4f, \"objects\": %zu}\n",
-                copies, frames, cpuMs / frames, wallMs / frames, world.objectCount());
+    std::printf(
+        "{\"copies\": %d, \"frames\": %d, \"cpu_ms_per_frame\": %.4f, "
+        "\"wall_ms_per_frame\": %.4f, \"objects\": %zu}\n",
+        copies, frames, cpuMs / frames, wallMs / frames, world.objectCount());
   }
   return 0;
 }
