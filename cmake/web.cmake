@@ -24,6 +24,11 @@ foreach(dir glm nlohmann CLI stb)
   endif()
   file(CREATE_LINK "/usr/include/${dir}" "${_headers}/${dir}" SYMBOLIC)
 endforeach()
+# tinygltf is one header; it reads its JSON with nlohmann's and its images with stb's, both above.
+if(NOT EXISTS "/usr/include/tiny_gltf.h")
+  message(FATAL_ERROR "/usr/include/tiny_gltf.h is missing: run scripts/install-web-deps")
+endif()
+file(CREATE_LINK "/usr/include/tiny_gltf.h" "${_headers}/tiny_gltf.h" SYMBOLIC)
 
 add_library(sf_web_headers INTERFACE)
 target_include_directories(sf_web_headers SYSTEM INTERFACE "${_headers}")

@@ -30,6 +30,7 @@
 #include "app/platform.h"
 #include "app/pointer_input.h"
 #include "app/session.h"
+#include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/store.h"
 #include "game/core/GameController.h"
@@ -191,6 +192,9 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   page->hidden = e->hidden != 0;
   if (page->hidden) {
     onBlur(0, nullptr, nullptr);
+    // A hidden page gets no animation frames, so the frame loop would not see the pause until
+    // the page shows again: the sound stops here, and the loop's first frame back resumes it.
+    page->session->world().service<engine::Audio>().setPaused(true);
     // The page may be killed while hidden: the save goes to storage now.
     EM_ASM(if (Module.sfSaveNow) Module.sfSaveNow(););
   }
@@ -263,8 +267,8 @@ std::string storeDigest(const engine::Store& store) {
 }  // namespace
 
 // The game's state for the page and its tests, as one JSON object: game time, frames, whether
-// it is paused or the character held, the player's position, the money and the tutorial's keys.
-// Read-only.
+// it (and its sound) is paused or the character held, the player's position, the money and the
+// tutorial's keys. Read-only.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sf_state() {
   static std::string text;
   if (page == nullptr || !page->session) return "null";
@@ -273,6 +277,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sf_state() {
   s["time"] = world.time();
   s["frames"] = world.frameCount();
   s["paused"] = page->hidden;
+  s["sound_paused"] = world.service<engine::Audio>().paused();
   // The tutorial holds the character still while it shows the camera something.
   s["held"] =
       game::GameController::instance != nullptr && game::GameController::instance->_kameraHareketli;
@@ -305,6 +310,9 @@ int main() {
   page->options.save = "/save/save.db";
   page->options.log = "/tmp/shoefactory.log";
   page->options.scene = "/scenes/factory.json";
+  // A page is played by a person, who hears it; the browser lets the sound start at the
+  // player's first tap (page.js).
+  page->options.audio = true;
   // index.html?autoplay: the bot plays, through the joystick and the start button only.
   page->options.autoplay =
       EM_ASM_INT(return new URLSearchParams(location.search).has('autoplay') ? 1 : 0;) != 0;

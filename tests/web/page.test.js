@@ -2,7 +2,9 @@
 // The game's state is read through the page's read-only window.sfState().
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, phone, serve, state, waitForGame } from './browser.js';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launch, phone, root, serve, state, waitForGame } from './browser.js';
 
 const SAVE_DB = '/save';  // IDBFS keeps a mount's files in the IndexedDB database named after it
 const SAVE_FILE = '/save/save.db';
@@ -161,6 +163,29 @@ describe('the page on a phone', () => {
        await context.close();
      });
 
+  it('loads the scene with its models, and its sound starts at the start tap', async () => {
+    const { context, page, problems, lines } = await openPhone();
+    await waitForGame(page);
+    // A model the scene names and the data file lacks stops the level's load with a message.
+    assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true);
+    assert.ok((await state(page)).player, 'the level has its player');
+    // The data file holds every model and sound at the path the program reads it from.
+    for (const folder of ['models', 'sounds']) {
+      const dir = path.join(root, 'assets', folder);
+      const want = fs.readdirSync(dir).filter((f) => /\.(glb|ogg)$/.test(f)).sort();
+      const have = await page.evaluate((d) => window.Module.FS.readdir(d).sort(), dir);
+      assert.deepEqual(have.filter((f) => /\.(glb|ogg)$/.test(f)), want, folder);
+    }
+    await startGame(page);
+    await page.waitForFunction(() => window.sfAudio().includes('running'), null,
+                               { timeout: 10000 }).catch(() => {});
+    assert.deepEqual(await page.evaluate(() => window.sfAudio()), ['running']);
+    const complaints = lines.filter((l) => /sound|model|could not/i.test(l));
+    assert.deepEqual(complaints, []);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   it('moves the character under the first finger; a second finger changes nothing', async () => {
     const { context, page, problems } = await openPhone();
     await startGame(page);
@@ -217,6 +242,7 @@ describe('the page on a phone', () => {
     await setHidden(page, true);
     const hidden = await state(page);
     assert.equal(hidden.paused, true);
+    assert.equal(hidden.sound_paused, true);
     await page.waitForTimeout(1500);
     const later = await state(page);
     assert.equal(later.time, hidden.time, 'the game advanced while hidden');
@@ -224,6 +250,7 @@ describe('the page on a phone', () => {
     await page.waitForFunction(() => !window.sfState().paused);
     await page.waitForFunction((f) => window.sfState().frames > f + 1, later.frames);
     const back = await state(page);
+    assert.equal(back.sound_paused, false);
     // One frame is at most a tenth of a second of game time; the pause is not made up.
     assert.ok(back.time - later.time < 0.5, `jumped ${back.time - later.time} s`);
     await context.close();

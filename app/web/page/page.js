@@ -159,6 +159,29 @@
     sfFail: fail,
     onAbort: (what) => fail('The game stopped: ' + what),
   };
+  // The game's sound plays through the AudioContext that emscripten's OpenAL makes when the
+  // game starts. Browsers hold it suspended until a gesture of the player's (a tap's end, a
+  // click, a key), and a touchstart, where emscripten itself tries, does not count on phones:
+  // every such gesture resumes what is still suspended, the tap to start the first of them.
+  const audioContexts = [];
+  const BrowserAudioContext = window.AudioContext || window.webkitAudioContext;
+  if (BrowserAudioContext) {
+    window.AudioContext = class extends BrowserAudioContext {
+      constructor(...args) {
+        super(...args);
+        audioContexts.push(this);
+      }
+    };
+    const resume = () => {
+      for (const ac of audioContexts) {
+        if (ac.state === 'suspended') ac.resume().catch(() => {});
+      }
+    };
+    for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown']) {
+      document.addEventListener(type, resume, true);
+    }
+  }
+  window.sfAudio = () => audioContexts.map((ac) => ac.state);
   // Read-only views for tests and the curious: the game's state and the storage's.
   let started = false;
   window.sfState = () => (started ? JSON.parse(Module.UTF8ToString(Module._sf_state())) : null);
