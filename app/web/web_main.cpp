@@ -279,9 +279,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sf_state() {
   s["paused"] = page->hidden;
   s["sound_paused"] = world.service<engine::Audio>().paused();
   // The tutorial holds the character still while it shows the camera something.
-  s["held"] =
-      game::GameController::instance != nullptr && game::GameController::instance->_kameraHareketli;
-  if (const game::PlayerController* player = game::PlayerController::instance) {
+  const game::GameController* game = game::GameController::instance(world);
+  s["held"] = game != nullptr && game->_kameraHareketli;
+  if (const game::PlayerController* player = game::PlayerController::instance(world)) {
     const engine::Vec3 p = player->object().position();
     s["player"] = {p.x, p.y, p.z};
   }
