@@ -18,11 +18,11 @@
 #include "engine/ui/button.h"
 #include "game/game_components.h"
 #include "render/frame_builder.h"
-#include "tests/render/bought_level.h"
 #include "render/model_library.h"
 #include "render/offscreen_context.h"
 #include "render/scene_renderer.h"
 #include "render/screenshot.h"
+#include "tests/render/bought_level.h"
 
 namespace render {
 namespace {
@@ -315,8 +315,8 @@ TEST_P(ModelGl, TheFullyBoughtLevelTakesFewDrawCalls) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ModelGl,
                          ::testing::Values(GlDialect::Desktop33, GlDialect::Es30),
-                         [](const auto& info) {
-                           return info.param == GlDialect::Desktop33 ? "Gl33" : "Es30";
+                         [](const auto& test) {
+                           return test.param == GlDialect::Desktop33 ? "Gl33" : "Es30";
                          });
 
 }  // namespace
