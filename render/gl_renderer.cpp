@@ -87,8 +87,8 @@ GlRenderer::~GlRenderer() {
     gl_.DeleteVertexArrays(1, &q->array);
     gl_.DeleteBuffers(1, &q->vertices);
   }
-  const GLuint buffers[] = {casterVertices_, casterIndices_, casterInstances_, quadIndices_};
-  gl_.DeleteBuffers(4, buffers);
+  const GLuint buffers[] = {casterVertices_, casterIndices_, quadIndices_};
+  gl_.DeleteBuffers(3, buffers);
   gl_.DeleteVertexArrays(1, &casterArray_);
   gl_.DeleteFramebuffers(1, &shadowFramebuffer_);
   const GLuint textures[] = {patternTexture_, fontTexture_, shadowMap_, vertexTexture_};
@@ -291,35 +291,15 @@ void GlRenderer::addMesh(const MeshData& mesh) {
 }
 
 void GlRenderer::makeShadowMap() {
-  const CasterMesh mesh = buildCasterMesh();
-  casterIndexCount_ = static_cast<GLsizei>(mesh.indices.size());
+  for (int i = 0; i < kShapeCount; ++i) casterShapes_[i] = buildCasterShape(kShapes[i]);
   gl_.GenBuffers(1, &casterVertices_);
   gl_.GenBuffers(1, &casterIndices_);
-  gl_.GenBuffers(1, &casterInstances_);
   gl_.GenVertexArrays(1, &casterArray_);
   gl_.BindVertexArray(casterArray_);
   gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, casterIndices_);
-  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
   gl_.BindBuffer(GL_ARRAY_BUFFER, casterVertices_);
-  gl_.BufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(CasterVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
   gl_.EnableVertexAttribArray(0);
-  gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(CasterVertex),
-                          offset(offsetof(CasterVertex, position)));
-  gl_.EnableVertexAttribArray(1);
-  gl_.VertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(CasterVertex),
-                          offset(offsetof(CasterVertex, shape)));
-  gl_.BindBuffer(GL_ARRAY_BUFFER, casterInstances_);
-  // model (2-5), params (6).
-  for (GLuint k = 0; k < 5; ++k) {
-    gl_.EnableVertexAttribArray(2 + k);
-    gl_.VertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowCaster),
-                            offset(k * sizeof(engine::Vec4)));
-    gl_.VertexAttribDivisor(2 + k, 1);
-  }
+  gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(engine::Vec3), offset(0));
   gl_.BindVertexArray(0);
 
   // A depth texture read with comparison: each lookup filters four texels' tests.
@@ -487,16 +467,34 @@ void GlRenderer::drawShadowMap(const FrameData& frame) {
     stats_.shadows += frame.meshCasters[i].size();
   }
   if (!frame.casters.empty()) {
+    // The shapes' coarse corners placed in the world here and drawn in one call: llvmpipe
+    // and phones alike pay per triangle and per instance, and a box needs only twelve.
+    casterCorners_.clear();
+    casterTriangles_.clear();
+    for (const ShadowCaster& c : frame.casters) {
+      const CasterShape& shape = casterShapes_[static_cast<std::size_t>(c.params.y)];
+      const auto first = static_cast<std::uint32_t>(casterCorners_.size());
+      const float ratio = std::max(c.params.x, 0.001f);
+      for (const engine::Vec4& corner : shape.corners) {
+        engine::Vec3 p(corner);
+        if (corner.w != 0.0f) p.y = p.y * ratio + corner.w * (0.5f - 0.5f * ratio);
+        casterCorners_.emplace_back(c.model * engine::Vec4(p, 1.0f));
+      }
+      for (const std::uint16_t index : shape.indices) casterTriangles_.push_back(first + index);
+    }
     gl_.UseProgram(caster_.id);
     gl_.UniformMatrix4fv(caster_.viewProjection, 1, GL_FALSE,
                          glm::value_ptr(frame.sun.viewProjection));
-    gl_.BindBuffer(GL_ARRAY_BUFFER, casterInstances_);
-    gl_.BufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(frame.casters.size() * sizeof(ShadowCaster)),
-                   frame.casters.data(), GL_STREAM_DRAW);
     gl_.BindVertexArray(casterArray_);
-    gl_.DrawElementsInstanced(GL_TRIANGLES, casterIndexCount_, GL_UNSIGNED_SHORT, offset(0),
-                              static_cast<GLsizei>(frame.casters.size()));
+    gl_.BindBuffer(GL_ARRAY_BUFFER, casterVertices_);
+    gl_.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(casterCorners_.size() * sizeof(engine::Vec3)),
+                   casterCorners_.data(), GL_STREAM_DRAW);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(casterTriangles_.size() * sizeof(std::uint32_t)),
+                   casterTriangles_.data(), GL_STREAM_DRAW);
+    gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(casterTriangles_.size()), GL_UNSIGNED_INT,
+                     offset(0));
     ++stats_.drawCalls;
     stats_.shadows += frame.casters.size();
   }

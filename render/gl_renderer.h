@@ -118,6 +118,10 @@ class GlRenderer {
   // instance buffer and array per pass: opaque, transparent, the character, the shadow map.
   std::vector<ShapeBatch> shapes_;
   bool paletteLoaded_ = false;
+  // The shapes' casters, placed in the world on the CPU each frame (buffers reused).
+  std::array<CasterShape, kShapeCount> casterShapes_;
+  std::vector<engine::Vec3> casterCorners_;
+  std::vector<std::uint32_t> casterTriangles_;
   // Models: every mesh's packed triangles as a float texture, which the size classes' batches
   // (after the shapes in shapes_) read through the scene programs' uPulled path.
   GLuint vertexTexture_ = 0;
@@ -128,8 +132,6 @@ class GlRenderer {
   GLint pulledUniform_ = -1;
   GLuint casterVertices_ = 0;
   GLuint casterIndices_ = 0;
-  GLsizei casterIndexCount_ = 0;
-  GLuint casterInstances_ = 0;
   GLuint casterArray_ = 0;
   GLuint shadowMap_ = 0;
   GLuint shadowFramebuffer_ = 0;

@@ -122,24 +122,9 @@ void main() {
 )";
 
 const std::string_view kCasterVertex = R"(
-layout(location = 0) in vec4 aPosition;  // w: which half of a capsule
-layout(location = 1) in float aShape;
-layout(location = 2) in mat4 iModel;
-layout(location = 6) in vec4 iParams;    // x: capsule width / height, y: shape
+layout(location = 0) in vec3 aPosition;  // already in the world
 uniform mat4 uViewProjection;
-void main() {
-  if (abs(aShape - iParams.y) > 0.5) {
-    // Another shape's corner: beyond the far plane, so its triangles are clipped away.
-    gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
-    return;
-  }
-  vec3 p = aPosition.xyz;
-  if (aPosition.w != 0.0) {
-    float ratio = max(iParams.x, 0.001);
-    p.y = p.y * ratio + aPosition.w * (0.5 - 0.5 * ratio);
-  }
-  gl_Position = uViewProjection * (iModel * vec4(p, 1.0));
-}
+void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }
 )";
 
 const std::string_view kMeshCasterVertex = R"(

@@ -14,7 +14,7 @@ extern const std::string_view kSceneFragment;
 extern const std::string_view kSilhouetteFragment;
 /// The same shapes, each instance in a colour of its own number (tests of what is seen).
 extern const std::string_view kIdFragment;
-/// The shadow map: CasterVertex corners, ShadowCaster instances, depth only.
+/// The shadow map, depth only: the shapes' corners placed in the world on the CPU.
 extern const std::string_view kCasterVertex;
 /// A model's mesh in the shadow map: MeshVertex corners, ShapeInstance instances.
 extern const std::string_view kMeshCasterVertex;

@@ -1,9 +1,8 @@
 #include "render/shape_mesh.h"
 
+#include <array>
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <tuple>
 
 namespace render {
 namespace {
@@ -13,9 +12,8 @@ using engine::Vec3;
 
 constexpr int kSegments = 16;
 constexpr int kRings = 10;  // from pole to pole, even so a capsule splits at a ring
-// Shadows are soft and seen small, so casters are drawn into the shadow map much coarser.
+// Casters go round in eight steps: shadows are soft and seen small.
 constexpr int kCasterSegments = 8;
-constexpr int kCasterRings = 4;
 
 std::uint16_t addVertex(MeshData& m, const Vec3& p, const Vec3& n, const Vec2& uv,
                         float half = 0.0f) {
@@ -138,33 +136,77 @@ MeshData flat(const Vec3& n, const Vec3& u, const Vec3& v) {
   return m;
 }
 
-// Appends `mesh` to `out` with one vertex per distinct position and capsule half: the shadow
-// map needs neither normals nor texture seams.
-void appendWelded(const MeshData& mesh, engine::RenderShape shape, CasterMesh& out) {
-  std::map<std::tuple<float, float, float, float>, std::uint16_t> seen;
-  std::vector<std::uint16_t> remap(mesh.vertices.size());
-  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-    const float* p = mesh.vertices[i].position;
-    const auto key = std::make_tuple(std::round(p[0] * 1e4f), std::round(p[1] * 1e4f),
-                                     std::round(p[2] * 1e4f), p[3]);
-    auto [it, added] = seen.try_emplace(key, static_cast<std::uint16_t>(out.vertices.size()));
-    if (added) {
-      out.vertices.push_back({{p[0], p[1], p[2], p[3]}, static_cast<float>(shape)});
-    }
-    remap[i] = it->second;
-  }
-  for (const std::uint16_t index : mesh.indices) out.indices.push_back(remap[index]);
-}
-
 }  // namespace
 
-CasterMesh buildCasterMesh() {
-  CasterMesh out;
-  appendWelded(box(), engine::RenderShape::Box, out);
-  appendWelded(sphere(false, kCasterSegments, kCasterRings), engine::RenderShape::Sphere, out);
-  appendWelded(sphere(true, kCasterSegments, kCasterRings), engine::RenderShape::Capsule, out);
-  appendWelded(cylinder(kCasterSegments), engine::RenderShape::Cylinder, out);
-  return out;
+CasterShape buildCasterShape(engine::RenderShape shape) {
+  CasterShape m;
+  constexpr float kPi = std::numbers::pi_v<float>;
+  auto corner = [&m](const Vec3& p, float half) {
+    m.corners.emplace_back(p, half);
+    return static_cast<std::uint16_t>(m.corners.size() - 1);
+  };
+  auto around = [](int s) {
+    const float a = 2.0f * kPi * static_cast<float>(s) / kCasterSegments;
+    return Vec2(std::cos(a), std::sin(a)) * 0.5f;
+  };
+  auto next = [](std::uint16_t first, int s) {
+    return static_cast<std::uint16_t>(first + s % kCasterSegments);
+  };
+  switch (shape) {
+    case engine::RenderShape::Box: {
+      for (int k = 0; k < 8; ++k)
+        corner(Vec3(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f), 0.0f);
+      // Two triangles for each face: -x, +x, -y, +y, -z, +z.
+      m.indices = {0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1,
+                   2, 3, 7, 2, 7, 6, 0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5};
+      break;
+    }
+    case engine::RenderShape::Cylinder: {
+      const std::uint16_t top = corner(Vec3(0.0f, 0.5f, 0.0f), 0.0f);
+      const std::uint16_t bottom = corner(Vec3(0.0f, -0.5f, 0.0f), 0.0f);
+      const auto upper = static_cast<std::uint16_t>(m.corners.size());
+      for (int s = 0; s < kCasterSegments; ++s) corner(Vec3(around(s).x, 0.5f, around(s).y), 0.0f);
+      const auto lower = static_cast<std::uint16_t>(m.corners.size());
+      for (int s = 0; s < kCasterSegments; ++s) corner(Vec3(around(s).x, -0.5f, around(s).y), 0.0f);
+      for (int s = 0; s < kCasterSegments; ++s) {
+        m.indices.insert(m.indices.end(), {top, next(upper, s), next(upper, s + 1)});
+        m.indices.insert(m.indices.end(), {bottom, next(lower, s + 1), next(lower, s)});
+        m.indices.insert(m.indices.end(), {next(lower, s), next(lower, s + 1), next(upper, s + 1),
+                                           next(lower, s), next(upper, s + 1), next(upper, s)});
+      }
+      break;
+    }
+    case engine::RenderShape::Sphere:
+    case engine::RenderShape::Capsule: {
+      const bool capsule = shape == engine::RenderShape::Capsule;
+      constexpr std::array<float, 4> kLatitudes{65.0f, 25.0f, -25.0f, -65.0f};
+      const std::uint16_t north = corner(Vec3(0.0f, 0.5f, 0.0f), capsule ? 1.0f : 0.0f);
+      std::array<std::uint16_t, 4> ring{};
+      for (int r = 0; r < 4; ++r) {
+        ring[r] = static_cast<std::uint16_t>(m.corners.size());
+        const float lat = kLatitudes[r] * kPi / 180.0f;
+        const float half = capsule ? (lat > 0.0f ? 1.0f : -1.0f) : 0.0f;
+        for (int s = 0; s < kCasterSegments; ++s) {
+          const Vec2 a = around(s) * std::cos(lat);
+          corner(Vec3(a.x, 0.5f * std::sin(lat), a.y), half);
+        }
+      }
+      const std::uint16_t south = corner(Vec3(0.0f, -0.5f, 0.0f), capsule ? -1.0f : 0.0f);
+      for (int s = 0; s < kCasterSegments; ++s) {
+        m.indices.insert(m.indices.end(), {north, next(ring[0], s), next(ring[0], s + 1)});
+        for (int r = 0; r < 3; ++r) {
+          const std::uint16_t a = next(ring[r], s), b = next(ring[r], s + 1);
+          const std::uint16_t c = next(ring[r + 1], s + 1), d = next(ring[r + 1], s);
+          m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+        }
+        m.indices.insert(m.indices.end(), {south, next(ring[3], s + 1), next(ring[3], s)});
+      }
+      break;
+    }
+    case engine::RenderShape::Plane:
+    case engine::RenderShape::Quad: break;
+  }
+  return m;
 }
 
 MeshData buildShapeMesh(engine::RenderShape shape) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/renderer.h"
 
 namespace render {
@@ -30,19 +31,17 @@ struct MeshData {
 /// The mesh of `shape`.
 MeshData buildShapeMesh(engine::RenderShape shape);
 
-/// A corner of a shape in the sun's shadow map: where it is, and which shape it belongs to.
-struct CasterVertex {
-  float position[4];  // x, y, z, capsule half (-1, 0, +1)
-  float shape;        // the RenderShape's index
-};
-
-/// Every shape that casts a shadow (box, sphere, capsule, cylinder), coarse and without
-/// normals, in one mesh: a caster draws the corners of its own shape and collapses the rest,
-/// so all casters of a frame take one instanced draw call.
-struct CasterMesh {
-  std::vector<CasterVertex> vertices;
+/// A shape as the sun's shadow map draws it: coarse (shadows are soft and seen small), with
+/// no normals, and corners that carry which half of a capsule they belong to (w: +1 upper,
+/// -1 lower, 0 neither).
+struct CasterShape {
+  std::vector<engine::Vec4> corners;
   std::vector<std::uint16_t> indices;
 };
-CasterMesh buildCasterMesh();
+
+/// The coarse shape of `shape` for the shadow map: a box's 8 corners, an octagonal cylinder,
+/// and an 8 by 4 sphere (a capsule's halves split at its equator). Planes and quads cast
+/// nothing and have none.
+CasterShape buildCasterShape(engine::RenderShape shape);
 
 }  // namespace render

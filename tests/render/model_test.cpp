@@ -315,8 +315,8 @@ TEST_P(ModelGl, TheFullyBoughtLevelTakesFewDrawCalls) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ModelGl,
                          ::testing::Values(GlDialect::Desktop33, GlDialect::Es30),
-                         [](const auto& test) {
-                           return test.param == GlDialect::Desktop33 ? "Gl33" : "Es30";
+                         [](const ::testing::TestParamInfo<GlDialect>& param) {
+                           return param.param == GlDialect::Desktop33 ? "Gl33" : "Es30";
                          });
 
 }  // namespace
