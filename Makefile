@@ -15,7 +15,8 @@ SOAK_FRAME_DT ?= 0.02
 SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format assets check-assets clean
+.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean \
+        assets assets-sounds assets-models check-assets
 
 deps:
 	@scripts/install-deps
@@ -52,9 +53,17 @@ format: deps
 check-format: deps
 	scripts/check-format
 
-# The models, remade from their Blender scripts (installs Debian's blender if missing); building
-# and running never need it, and check-assets (also a CTest test) says when one is stale.
-assets:
+# The committed assets, made again from their scripts (the authoring tools are needed only here).
+assets: assets-sounds assets-models
+
+assets-sounds:
+	@scripts/install-deps --assets-sounds
+	assets/sounds/make.sh
+
+# The models, from their Blender scripts; check-assets (also a CTest test) says when one is
+# stale against its script, with no Blender.
+assets-models:
+	@scripts/install-deps --assets-models
 	scripts/make-assets
 
 check-assets:

@@ -26,6 +26,27 @@ FrameLoop::FrameLoop(Session& session, const Options& options, Platform* platfor
       stats_(world_),
       wallStart_(std::chrono::steady_clock::now()) {
   if (options_.autoplay) bot_.emplace(world_);
+  if (options_.audio) openAudio();
+}
+
+FrameLoop::~FrameLoop() {
+  sounds_.reset();
+  if (audio_) world_.service<engine::Audio>().setBackend(nullptr);
+}
+
+void FrameLoop::openAudio() {
+  std::string why;
+  audio_ = OpenAlAudio::open(defaultSoundDir(), why);
+  if (!audio_) {
+    std::cerr << "shoefactory: " << why << ": playing without sound\n";
+    return;
+  }
+  if (audio_->failedSounds() > 0) {
+    std::cerr << "shoefactory: " << audio_->failedSounds() << " sounds in " << defaultSoundDir()
+              << " could not be read\n";
+  }
+  world_.service<engine::Audio>().setBackend(audio_.get());
+  sounds_.emplace(world_);
 }
 
 float FrameLoop::frameTime(double wallSeconds) {
@@ -43,7 +64,9 @@ bool FrameLoop::step(double wallSeconds) {
       running_ = false;
       return false;
     }
-    if (!fixedFrameTime_ && platform_->paused()) {
+    const bool paused = !fixedFrameTime_ && platform_->paused();
+    world_.service<engine::Audio>().setPaused(paused);
+    if (paused) {
       // The game does not advance, and its clock starts again on return.
       platform_->idle(world_);
       lastWall_.reset();

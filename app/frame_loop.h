@@ -13,21 +13,29 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/audio_openal.h"
 #include "app/bot/autoplay.h"
 #include "app/bot/run_stats.h"
 #include "app/input_timeline.h"
 #include "app/options.h"
 #include "app/platform.h"
 #include "app/session.h"
+#include "game/core/GameSounds.h"
 
 namespace app {
 
 class FrameLoop {
  public:
   /// Reads --input (throws std::runtime_error with one line on a bad file), starts watching
-  /// the run and makes the bot with --autoplay. `platform` is null for a headless run; it and
-  /// the session must outlive the loop.
+  /// the run, makes the bot with --autoplay and with `options.audio` opens the sound device
+  /// (one line on stderr when there is none: the run plays silently). While the platform is
+  /// paused, so is the world's audio. `platform` is null for a headless run; it and the
+  /// session must outlive the loop.
   FrameLoop(Session& session, const Options& options, Platform* platform);
+  /// Lets go of the sound device: the world's audio service plays silently from then on.
+  ~FrameLoop();
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
 
   /// One frame at wall-clock time `wallSeconds` (any clock counting seconds; unused when the
   /// frame time is fixed). Returns false once the run is over: the game was closed,
@@ -47,6 +55,9 @@ class FrameLoop {
   // The frame time: fixed, or the wall-clock time since the last frame. The first frame and
   // the first after a pause have no last frame and run --frame-dt.
   float frameTime(double wallSeconds);
+  // Opens the sound device (or says in one line that there is none) and lets the game's
+  // sounds listen to its events.
+  void openAudio();
 
   engine::World& world_;
   const Options options_;
@@ -55,6 +66,9 @@ class FrameLoop {
   std::optional<InputTimeline> timeline_;
   RunStats stats_;
   std::optional<Autoplay> bot_;
+  // The device first: the sounds' listener goes before it.
+  std::unique_ptr<OpenAlAudio> audio_;
+  std::optional<game::GameSounds> sounds_;
   std::optional<double> lastWall_;
   std::optional<double> startupMs_;
   std::chrono::steady_clock::time_point wallStart_;

@@ -22,7 +22,8 @@ int runHeadless(Session& session, const Options& options) {
   std::signal(SIGTERM, onStopSignal);
 
   // Without a number of game seconds the game plays in real time: one frame per frame time.
-  const bool realTime = !options.seconds.has_value();
+  // So does a run that plays its sound, which is heard at the pace it is played.
+  const bool realTime = !options.seconds.has_value() || options.audio;
   const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(options.frameDt));
   auto nextFrame = std::chrono::steady_clock::now();

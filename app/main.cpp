@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"json"}));
   cli.add_option("--input", options.input, "Timeline of input events to play (JSON)");
   cli.add_option("--dump", options.dump, "Write the whole scene as JSON at the end");
+  cli.add_flag("--audio", options.audio,
+               "Play sound also when headless (a window does, unless it takes a screenshot)");
   CLI11_PARSE(cli, argc, argv);
 
   try {
@@ -72,7 +74,10 @@ int main(int argc, char** argv) {
       }
       return playWithoutDisplay(session, options, noDisplay);
     }
-    return window->run(session, options);
+    // A window is played by a person, who hears it; a screenshot run is a picture only.
+    app::Options windowed = options;
+    if (windowed.screenshot.empty()) windowed.audio = true;
+    return window->run(session, windowed);
   } catch (const app::SceneLoadError& e) {
     std::cerr << e.what() << "\n";
     return 2;

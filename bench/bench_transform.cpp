@@ -7,7 +7,7 @@
 #include <array>
 
 #include "engine/core/world.h"
-#include "engine/physics/transform_chain.h"
+#include "engine/physics/detail/transform_chain.h"
 
 namespace {
 

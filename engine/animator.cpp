@@ -72,7 +72,7 @@ void Animator::onStart() {
 
 void Animator::addClipsOf(Object& o) {
   for (const auto& c : o.components()) {
-    auto* clip = dynamic_cast<AnimClip*>(c.get());
+    auto* clip = detail::componentCast<AnimClip>(c.get());
     if (clip == nullptr) continue;
     if (const std::string f = clip->fault(); !f.empty()) {
       world().log().line("AnimClip " + o.path() + ": " + f + "; not played");

@@ -24,7 +24,7 @@ std::optional<Vec2> Camera::worldToScreen(const Vec3& world, float width, float 
 }
 
 Camera* mainCamera(const World& world) {
-  if (const Object* tagged = world.findWithTag("MainCamera")) {
+  if (const Object* tagged = world.findWithTag(kMainCameraTag)) {
     if (Camera* c = tagged->getComponent<Camera>(); c != nullptr && c->enabled()) return c;
   }
   for (Camera& c : world.each<Camera>()) {

@@ -43,7 +43,10 @@ class Camera : public Component {
   std::optional<Vec2> worldToScreen(const Vec3& world, float width, float height) const;
 };
 
-/// The camera that draws the scene: on the first active object tagged "MainCamera", else
+/// The tag of the object whose camera draws the scene.
+inline constexpr std::string_view kMainCameraTag = "MainCamera";
+
+/// The camera that draws the scene: on the first active object tagged kMainCameraTag, else
 /// the first active, enabled camera in creation order; null when there is none.
 Camera* mainCamera(const World& world);
 

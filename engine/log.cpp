@@ -70,12 +70,23 @@ const std::vector<std::string>& Log::lines() const {
 void Log::flush() {
   if (!file_) return;
   writePending();
-  std::fflush(file_);
+  if (file_) std::fflush(file_);
 }
 
 void Log::writePending() {
-  if (!pending_.empty()) std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  const bool written = pending_.empty() ||
+                       std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size();
   pending_.clear();
+  if (!written) fileFailed("cannot write");
+}
+
+void Log::fileFailed(const char* what) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  pending_.clear();
+  const std::string line = "log: " + path_ + ": " + what + "; lines go on to the other sinks";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 void Log::keep(std::string_view text) {
@@ -90,8 +101,8 @@ void Log::keep(std::string_view text) {
 
 void Log::closeFile() {
   if (!file_) return;
-  writePending();
-  std::fclose(file_);
+  writePending();  // lets the file go itself should the write fail
+  if (file_) std::fclose(file_);
   file_ = nullptr;
 }
 
@@ -109,7 +120,7 @@ void Log::rotate() {
   std::error_code ec;
   std::filesystem::rename(path_, rotatedPath_, ec);
   // Should the rename fail, starting over in the same file still keeps the log capped.
-  openFile("wb");
+  if (!openFile("wb")) fileFailed("cannot open it again after rotating");
   written_ = 0;
 }
 

@@ -2,6 +2,8 @@
 // The log: plain text lines, no levels. Lines go to every attached sink: a buffered file
 // (capped and rotated so it never fills a phone), stderr, and memory for tests. Components
 // may log on every physics step, so a line costs no allocation unless the memory sink is on.
+// A file that stops taking lines (disk full, gone after a rotation) is let go with one line
+// on stderr, and the log goes on with its other sinks: the game never stops for its log.
 
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +54,8 @@ class Log {
   void keep(std::string_view text);
 
   void writePending();
+  // The file failed: closes it and says so once on stderr.
+  void fileFailed(const char* what);
 
   std::FILE* file_ = nullptr;
   std::string pending_;  // lines not yet handed to the file

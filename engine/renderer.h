@@ -86,7 +86,7 @@ class ModelCatalog {
 class Models : public WorldService {
  public:
   explicit Models(World& /*world*/) {}
-  int order() const override { return service_order::kModels; }
+  int order() const override { return service_order::kStateOnly; }
   std::shared_ptr<ModelCatalog> catalog;
 };
 

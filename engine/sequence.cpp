@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 namespace {
 
@@ -67,12 +69,14 @@ Sequences::~Sequences() {
 }
 
 void Sequences::start(Component& owner, Sequence sequence) {
+  SF_ASSERT(&owner.world() == &world_, "a sequence runs in its owner's world");
   Sequence::Handle handle = sequence.release();
   if (!handle) return;
   detail::SequenceRun* run;
   if (!free_.empty()) {
     run = free_.back();
     free_.pop_back();
+    SF_ASSERT(!run->root, "a free sequence run holds no coroutine");
   } else {
     run = &runs_.emplace_back();
   }
@@ -89,6 +93,7 @@ void Sequences::start(Component& owner, Sequence sequence) {
 }
 
 void Sequences::resume(detail::SequenceRun& run) {
+  SF_ASSERT(!run.executing, "a sequence is not resumed from inside itself");
   run.executing = true;
   run.leaf.resume();
   run.executing = false;
@@ -96,6 +101,8 @@ void Sequences::resume(detail::SequenceRun& run) {
 }
 
 void Sequences::end(detail::SequenceRun& run) {
+  SF_ASSERT(run.root && !run.executing && running_ > 0,
+            "a sequence ends once, and never from inside its own step");
   const std::coroutine_handle<> root = run.root;
   run.root = {};
   run.leaf = {};

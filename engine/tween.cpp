@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 namespace {
 
@@ -140,6 +142,7 @@ void Tweens::setCompletion(std::uint32_t index, std::uint32_t generation,
 
 void Tweens::retire(std::uint32_t index) {
   Slot& s = slots_[index];
+  SF_ASSERT(s.state == State::Running && running_ > 0, "only a running tween is retired");
   if (s.prevOfObject != kNone) {
     slots_[s.prevOfObject].nextOfObject = s.nextOfObject;
   } else if (objectAlive(s)) {
@@ -163,6 +166,7 @@ void Tweens::stop(std::uint32_t index) {
 
 void Tweens::release(std::uint32_t index) {
   Slot& s = slots_[index];
+  SF_ASSERT(s.state != State::Free, "a tween slot goes back to the free list once");
   s.state = State::Free;
   s.object = nullptr;
   free_.push_back(index);
@@ -209,6 +213,7 @@ void Tweens::frameStep(float dt) {
 }
 
 void Tweens::apply(const Slot& s, float progress) {
+  SF_ASSERT(objectAlive(s), "a tween is applied only while its object exists");
   Object& o = *s.object;
   switch (s.kind) {
     case Kind::Move: o.setPosition(glm::mix(s.from, s.to, easeOutQuad(progress))); break;
@@ -235,6 +240,7 @@ void Tweens::apply(const Slot& s, float progress) {
 }
 
 void Tweens::applyEnd(const Slot& s) {
+  SF_ASSERT(objectAlive(s), "a tween is applied only while its object exists");
   Object& o = *s.object;
   switch (s.kind) {
     case Kind::Move:

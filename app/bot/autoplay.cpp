@@ -53,10 +53,6 @@ int bagSlotsKeptFor(int kind) {
   return kind % 2 == 0 ? 1 : 2;
 }
 
-float horizontalDistance(const engine::Vec3& a, const engine::Vec3& b) {
-  return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
-}
-
 engine::Vec3 awayFrom(const engine::Vec3& position, const engine::Vec3& center) {
   engine::Vec2 out(position.x - center.x, position.z - center.z);
   const float length = glm::length(out);
@@ -90,7 +86,7 @@ void Autoplay::update() {
   if (!view_.hasPlayer()) return;
 
   const engine::Vec3 position = view_.playerPosition();
-  if (hasLastPosition_) walked_ += horizontalDistance(position, lastPosition_);
+  if (hasLastPosition_) walked_ += engine::flatDistance(position, lastPosition_);
   lastPosition_ = position;
   hasLastPosition_ = true;
 
@@ -261,7 +257,7 @@ engine::Object* Autoplay::nearestWantedItem(int* kind) const {
   float bestDistance = 0.0f;
   view_.forEachWaitingItem([&](engine::Object& item, int k) {
     if (!game::isItemKind(k) || wanted[k] <= 0 || coolingDown(item)) return;
-    const float distance = horizontalDistance(item.position(), position);
+    const float distance = engine::flatDistance(item.position(), position);
     if (best == nullptr || distance < bestDistance) {
       best = &item;
       bestDistance = distance;
@@ -278,7 +274,7 @@ engine::Object* Autoplay::nearestBundle(int* count) const {
   view_.forEachBundle([&](engine::Object& bundle) {
     ++*count;
     if (coolingDown(bundle)) return;
-    const float distance = horizontalDistance(bundle.position(), position);
+    const float distance = engine::flatDistance(bundle.position(), position);
     if (best == nullptr || distance < bestDistance) {
       best = &bundle;
       bestDistance = distance;

@@ -23,10 +23,6 @@ constexpr float kSlowest = 0.35f;
 // The least deflection along either axis while walking: never exactly 0.
 constexpr float kOffAxis = 0.05f;
 
-float horizontalDistance(const engine::Vec3& a, const engine::Vec3& b) {
-  return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
-}
-
 float offAxis(float value) {
   if (std::abs(value) >= kOffAxis) return value;
   return value < 0.0f ? -kOffAxis : kOffAxis;
@@ -35,7 +31,7 @@ float offAxis(float value) {
 }  // namespace
 
 void BotMover::setTarget(const engine::Vec3& from, const engine::Vec3& target) {
-  if (hasTarget_ && horizontalDistance(target, target_) < kSameTarget) return;
+  if (hasTarget_ && engine::flatDistance(target, target_) < kSameTarget) return;
   hasTarget_ = true;
   target_ = target;
   stuckInARow_ = 0;
@@ -67,7 +63,7 @@ engine::Vec2 BotMover::stick(const engine::Vec2& direction, float speed) const {
 void BotMover::watchHeadway(const engine::Vec3& position, float dt) {
   windowTime_ += dt;
   if (windowTime_ < kHeadwayWindow) return;
-  const bool stuck = horizontalDistance(position, windowStart_) < kMinHeadway;
+  const bool stuck = engine::flatDistance(position, windowStart_) < kMinHeadway;
   windowStart_ = position;
   windowTime_ = 0.0f;
   if (!stuck) {
@@ -100,7 +96,7 @@ engine::Vec2 BotMover::steer(const engine::Vec3& position, float dt, float arriv
     if (sidestepLeft_ <= 0.0f) plan(position);
     return stick(sidestep_, 1.0f);
   }
-  while (next_ < path_.size() && horizontalDistance(position, path_[next_]) < kCornerRadius)
+  while (next_ < path_.size() && engine::flatDistance(position, path_[next_]) < kCornerRadius)
     ++next_;
   const bool lastStretch = next_ >= path_.size();
   const engine::Vec3 aim = lastStretch ? target_ : path_[next_];

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/bot/bot_bag_lists.h"
 #include "game/carry/ItemKinds.h"
+#include "game/carry/KindLists.h"
 #include "game/core/GameController.h"
 #include "game/core/UIController.h"
 #include "game/core/keys.h"
@@ -16,10 +16,6 @@ namespace {
 
 // Scales this small (an item popping in from nothing) make the inverse transform useless.
 constexpr float kTinyScale = 1e-4f;
-
-float horizontalDistance(const engine::Vec3& a, const engine::Vec3& b) {
-  return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
-}
 
 bool shown(const engine::Component& zone) {
   return zone.isActiveAndEnabled() && BotView::triggerOf(zone.object()) != nullptr;
@@ -94,17 +90,15 @@ engine::Vec3 BotView::playerPosition() const {
   return p != nullptr ? p->position() : engine::Vec3(0.0f);
 }
 
-bool BotView::gameRunning() const {
-  return game::GameController::instance != nullptr && game::GameController::instance->isContinue;
-}
+bool BotView::gameRunning() const { return game::GameController::running(world_); }
 
 bool BotView::heldStill() const {
-  return game::GameController::instance != nullptr &&
-         game::GameController::instance->_kameraHareketli;
+  const game::GameController* game = game::GameController::instance(world_);
+  return game != nullptr && game->_kameraHareketli;
 }
 
 engine::Button* BotView::startPanelButton() const {
-  const game::UIController* ui = game::UIController::instance;
+  const game::UIController* ui = game::UIController::instance(world_);
   const engine::Object* panel = ui != nullptr ? ui->TapToStartPanel.get() : nullptr;
   if (panel == nullptr) return nullptr;
   auto* button = panel->getComponentInChildren<engine::Button>();
@@ -126,7 +120,7 @@ int BotView::freeBagSlots() const {
 const std::vector<engine::Ref<engine::Object>>* BotView::kindList(int kind) const {
   const game::ObjeToplamaPlayer* bag = bag_.get();
   if (bag == nullptr || !game::isItemKind(kind)) return nullptr;
-  return kindListsOf(*bag)[static_cast<std::size_t>(kind - 1)];
+  return game::kindListsOf(*bag)[static_cast<std::size_t>(kind - 1)];
 }
 
 int BotView::carried(int kind) const {
@@ -299,7 +293,7 @@ float BotView::footprintDistance(const engine::Object& object, const engine::Vec
   const engine::Volume* volume = triggerOf(object);
   const engine::Vec3 scale = glm::abs(object.lossyScale());
   if (volume == nullptr || scale.x < kTinyScale || scale.y < kTinyScale || scale.z < kTinyScale) {
-    return horizontalDistance(object.position(), point);
+    return engine::flatDistance(object.position(), point);
   }
   const engine::Vec3 local = object.inverseTransformPoint(point) - volume->center();
   if (volume->shape() != engine::Shape::Box) {

@@ -1,30 +1,22 @@
 #pragma once
-// Counts what a run achieved, by watching the world after every frame: money collected,
-// shoes sold and customers served, items handed into input areas by kind, and every
-// purchase with the game second it happened. It changes nothing in the world.
+// Counts what a run achieved from the game's events (game/core/GameEvents.h): money collected,
+// shoes sold and customers served, items handed into input areas by kind, and every purchase
+// with the game second it happened; and, after every frame, the lowest "Money" seen. It
+// changes nothing in the world.
 //
-// What it watches is found once, when it is made: the money bundles of every pile, the bags
-// of the player and the workers, the shelves' slots, the bought-thing activations,
-// shelf-opening zones and trucks. Customers are picked up as they take their shoes from the
-// shelves. The first observe() only notes how things stand (items restored from the save,
-// things bought in earlier runs); changes after it are counted.
+// It hears the events from the moment it is made, so what the save restored (items in input
+// areas, things bought in earlier runs) is not counted: nothing restored is posted.
 
 #include <array>
-#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/core/handle.h"
 #include "engine/core/world.h"
+#include "engine/events.h"
 #include "game/carry/ItemKinds.h"
-#include "game/carry/ObjeToplamaPlayer.h"
-#include "game/carry/WorkerEsyaToplama.h"
+#include "game/core/GameEvents.h"
 #include "game/core/StoredInt.h"
-#include "game/economy/BedelOdendiScripti.h"
-#include "game/production/KamyonTetikleme.h"
-#include "game/shop/ClientHareket.h"
 
 namespace app {
 
@@ -38,14 +30,17 @@ class RunStats {
     double second = 0.0;
   };
 
-  /// Finds what to watch in `world`, which must be built and must outlive the stats.
+  /// Listens to `world`'s game events; the world must outlive the stats.
   explicit RunStats(engine::World& world);
+  ~RunStats();
+  RunStats(const RunStats&) = delete;
+  RunStats& operator=(const RunStats&) = delete;
 
-  /// Looks at everything watched once; call after every world.frame().
+  /// Reads "Money"; call after every world.frame().
   void observe();
 
-  /// Money collected from the piles (10 per bundle touched).
-  int earned() const { return bundlesCollected_ * kBundleValue; }
+  /// Money collected from the piles.
+  int earned() const { return earned_; }
   /// Customers whose payment at a desk has begun.
   int shoesSold() const { return shoesSold_; }
   /// Customers who paid and have left the shop.
@@ -61,66 +56,12 @@ class RunStats {
   nlohmann::json toJson() const;
 
  private:
-  static constexpr int kBundleValue = 10;
-
-  struct Bundle {
-    engine::Ref<engine::Object> object;
-    bool shown = false;
-    std::uint32_t changes = 0;  // of its active flag, when last looked at
-  };
-  struct Slot {
-    engine::Ref<engine::Object> slot;
-    engine::Ref<engine::Object> item;
-  };
-  struct Carried {
-    engine::Ref<engine::Object> item;
-    int kind = 0;
-  };
-  // A bag and what it carried after the last frame; an item that has left its kind lists was
-  // handed into an input area (a machine may have taken it on within the same frame).
-  struct Bag {
-    engine::Ref<game::ObjeToplamaPlayer> player;
-    engine::Ref<game::WorkerEsyaToplama> worker;
-    std::vector<Carried> carried;
-  };
-  struct Customer {
-    engine::Ref<game::ClientHareket> customer;
-    bool paid = false;
-  };
-  struct Unlock {
-    game::StoredInt key;
-    std::string name;
-    std::string zone;
-    bool done = false;
-  };
-  struct Truck {
-    engine::Ref<game::KamyonTetikleme> truck;
-    std::string name;
-    bool away = false;
-  };
-
-  void noteCustomer(engine::Object& shoe);
-  void watchBag(Bag& bag);
-  // What the bag carries now is what it carried after the last frame, item for item and kind
-  // for kind, in list order.
-  static bool holdsWhatItHeld(const Bag& bag);
+  void hear(const game::GameEvent& event);
 
   engine::World& world_;
-  bool baseline_ = true;
+  engine::Subscription subscription_;
   game::StoredInt money_;
-  std::vector<Bundle> bundles_;
-  std::vector<Bag> bags_;
-  std::vector<Slot> shelfSlots_;
-  // The tree as the shelf slots were last looked at: until it changes, no slot can have
-  // gained or lost its shoe.
-  std::uint64_t shelvesSeenAt_ = 0;
-  std::uint64_t bundlesSeenAt_ = 0;  // World::activationVersion() when the bundles were read
-  // Reused every frame.
-  std::vector<Carried> carriedNow_;
-  std::vector<Customer> customers_;
-  std::vector<Unlock> unlocks_;
-  std::vector<Truck> trucks_;
-  int bundlesCollected_ = 0;
+  int earned_ = 0;
   int shoesSold_ = 0;
   int customersServed_ = 0;
   std::array<int, game::kItemKindCount + 1> delivered_{};

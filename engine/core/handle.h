@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 class Object;
@@ -57,7 +59,11 @@ class Ref {
     return static_cast<T*>(static_cast<typename Base::type*>(slot_->target));
   }
   T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T& operator*() const {
+    T* target = get();
+    SF_ASSERT(target != nullptr, "a handle is dereferenced only while its target exists");
+    return *target;
+  }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 template <class Signature, std::size_t Capacity = 48>
@@ -45,7 +47,10 @@ class InlineFunction<R(Args...), Capacity> {
   explicit operator bool() const { return ops_ != nullptr; }
 
   /// Calls the held callable; it must hold one.
-  R operator()(Args... args) { return ops_->invoke(storage_, std::forward<Args>(args)...); }
+  R operator()(Args... args) {
+    SF_ASSERT(ops_ != nullptr, "an empty InlineFunction is never called");
+    return ops_->invoke(storage_, std::forward<Args>(args)...);
+  }
 
   /// Destroys the held callable, if any.
   void reset() {

@@ -28,6 +28,12 @@ bool sameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+/// Distance across the floor (the horizontal distance): between the x-z projections of `a` and
+/// `b`, heights aside.
+inline float flatDistance(const Vec3& a, const Vec3& b) {
+  return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
+
 /// Rotation from Euler angles in degrees (z, then x, then y).
 Quat quatFromEuler(const Vec3& degrees);
 

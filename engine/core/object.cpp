@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/assert.h"
 #include "engine/core/component.h"
 #include "engine/core/world.h"
 
@@ -105,6 +106,7 @@ bool Object::isChildOf(const Object& ancestor) const {
 
 void Object::setParent(Object* parent, bool keepWorld) {
   if (parent == parent_) return;
+  SF_ASSERT(parent == nullptr || parent->world_ == world_, "a parent belongs to the same world");
   if (parent != nullptr && parent->isChildOf(*this)) return;
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
@@ -156,7 +158,14 @@ void Object::markTransformChanged() {
 }
 
 void Object::markWorldDirty() {
-  if (worldDirty_) return;
+  if (worldDirty_) {
+    // Stopping here is right because the walk that made this object dirty went all the way
+    // down, and clean() only ever cleans upwards.
+    for (const Object* c : children_) {
+      SF_ASSERT(c->worldDirty_, "the children of a dirty object are dirty");
+    }
+    return;
+  }
   worldDirty_ = true;
   kept_ = 0;
   ++worldVersion_;

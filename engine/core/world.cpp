@@ -4,6 +4,8 @@
 #include <atomic>
 #include <functional>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 std::size_t detail::newServiceIndex() {
@@ -58,6 +60,7 @@ World::~World() {
 }
 
 Object& World::createObject(std::string name, Object* parent) {
+  SF_ASSERT(parent == nullptr || parent->world_ == this, "a parent belongs to the same world");
   auto owned = std::unique_ptr<Object>(new Object(*this, std::move(name), nextSerial_++));
   Object& o = *owned;
   o.slot_ = handles_.acquire(&o);
@@ -75,6 +78,7 @@ Object& World::createObject(std::string name, Object* parent) {
 }
 
 void World::registerComponent(Component& c, const ComponentType& type) {
+  SF_ASSERT(c.slot_ == nullptr, "a component is registered once");
   c.type_ = &type;
   c.slot_ = handles_.acquire(static_cast<Component*>(&c));
   if (type.hooks & kHookPhysics) physicsTicks_.all.push_back(&c);
@@ -127,6 +131,7 @@ void World::markTemplate(Object& root) {
 
 Object& World::copyTree(const Object& src, Object* parent, RefRemap& remap,
                         std::vector<Component*>& made) {
+  SF_ASSERT(src.world_ == this, "an object is copied within its own world");
   Object& o = createObject(src.name_, parent);
   o.template_ = parent != nullptr && parent->template_;
   o.setTag(src.tag_);
@@ -171,6 +176,7 @@ Object& World::instantiate(const Object& original, Object* parent) {
 }
 
 void World::destroy(Object& object) {
+  SF_ASSERT(object.world_ == this, "an object is destroyed by its own world");
   if (object.destroyPending_) return;
   std::vector<Object*>& stack = destroyStack_;
   stack.assign(1, &object);
@@ -231,7 +237,8 @@ Object* World::find(std::string_view path) const {
 
 void World::addService(std::type_index key, std::unique_ptr<WorldService> service) {
   WorldService* s = service.get();
-  services_.emplace(key, std::move(service));
+  const bool added = services_.emplace(key, std::move(service)).second;
+  SF_ASSERT(added, "a world holds one service of each kind");
   serviceOrder_.insert(std::upper_bound(serviceOrder_.begin(), serviceOrder_.end(), s,
                                         [](const WorldService* a, const WorldService* b) {
                                           return a->order() < b->order();
@@ -273,6 +280,7 @@ void World::mayStart(Component& c) {
 
 void World::runPendingStarts() {
   if (startCandidates_.empty()) return;
+  SF_ASSERT(startDeferred_.empty(), "the deferred starts went back at the end of the last round");
   // In registration order, as a walk over every waiting component would go. A start may make
   // others startable: those registered later start in this round, as the walk would reach
   // them; those earlier wait for the next round, as the walk would have passed them.
@@ -413,7 +421,9 @@ void World::collectDestroyed(Object& object, std::vector<Object*>& out) {
 void World::destroyNow() {
   while (!destroyQueue_.empty()) {
     ++hierarchyVersion_;
-    // The working lists are empty here: each round clears them at its end.
+    SF_ASSERT(
+        destroyBatch_.empty() && dying_.empty() && deadObjects_.empty() && deadComponents_.empty(),
+        "each round of destroyNow clears its working lists at its end");
     std::vector<Object*>& queue = destroyBatch_;
     queue.swap(destroyQueue_);
     // Only the topmost of each dying tree: its children come along.
@@ -486,6 +496,7 @@ void World::destroyNow() {
                                        [](const std::unique_ptr<Object>& a, std::uint64_t serial) {
                                          return a->serial_ < serial;
                                        });
+      SF_ASSERT(it != objects_.end() && it->get() == o, "a dying object is in the object list");
       places.push_back(static_cast<std::size_t>(it - objects_.begin()));
     }
     std::sort(places.begin(), places.end());

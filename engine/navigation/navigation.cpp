@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/navigation/nav_backend.h"
-#include "engine/navigation/nav_geometry.h"
+#include "engine/navigation/detail/nav_backend.h"
+#include "engine/navigation/detail/nav_geometry.h"
 #include "engine/physics/body.h"
 
 namespace engine {
@@ -30,10 +30,6 @@ constexpr float kMinimumCap = 0.1f;
 
 float arriveRadius(const NavAgent& agent) {
   return std::max(agent.stoppingDistance, kArriveRadius);
-}
-
-float horizontalDistance(const Vec3& a, const Vec3& b) {
-  return glm::length(Vec2(a.x - b.x, a.z - b.z));
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ void Navigation::remove(NavAgent& agent) {
 
 void Navigation::objectDestroyed(Object& object) {
   for (const auto& component : object.components()) {
-    if (auto* agent = dynamic_cast<NavAgent*>(component.get())) remove(*agent);
+    if (auto* agent = detail::componentCast<NavAgent>(component.get())) remove(*agent);
   }
 }
 
@@ -271,7 +267,7 @@ void Navigation::putAt(NavAgent& agent, const Vec3& position) {
 void Navigation::followOutsideMove(NavAgent& agent, const Vec3& position) {
   const Vec3 reached = backend_->slideTo(agent.slot_, position);
   agent.stepFrom_ = reached;
-  if (horizontalDistance(reached, position) > kSlideTolerance ||
+  if (flatDistance(reached, position) > kSlideTolerance ||
       std::abs(reached.y - position.y) > settings_.agentHeight) {
     putAt(agent, position);
     return;

@@ -10,7 +10,8 @@
 // step's trigger reports go to the components of both objects, in a stable order. A volume
 // nothing happened to costs nothing.
 //
-// The collision backend (Bullet) stays behind this header, so another build may swap it.
+// The collision backend stays behind detail/backend.h, which speaks engine types only;
+// bullet/ implements it and alone includes Bullet, so another build may swap that folder.
 // docs/physics.md gives the rules: which pairs report, what switching off and destroying do.
 
 #include <cstddef>

@@ -1,9 +1,10 @@
 #include "engine/scenefile/dump.h"
 
+#include <cstdlib>
 #include <set>
-#include <stdexcept>
 #include <string>
 
+#include "engine/core/assert.h"
 #include "engine/scenefile/reference_path.h"
 
 namespace engine::scenefile {
@@ -13,14 +14,16 @@ using json = nlohmann::json;
 
 json vec3(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
 
+// Writers only write: a reader's failure or deferred reference reaching here is a fault of
+// the engine's own field code.
 class WriteContext final : public FieldContext {
  public:
-  [[noreturn]] void fail(const std::string& pointer, const std::string& what) override {
-    throw std::logic_error("writing fields at " + pointer + ": " + what);
+  [[noreturn]] void fail(const std::string& /*pointer*/, const std::string& /*what*/) override {
+    SF_ASSERT(false, "a field writer never fails as a reader does");
+    std::abort();
   }
-  void deferReference(std::string, std::string pointer,
-                      std::function<std::string(Object&)>) override {
-    fail(pointer, "writers do not read references");
+  void deferReference(std::string, std::string, std::function<std::string(Object&)>) override {
+    SF_ASSERT(false, "a field writer never reads a reference");
   }
   std::string pathOf(const Object& object) override { return scenePath(object); }
 };
@@ -109,9 +112,7 @@ json toSceneFile(World& world, const Settings& settings) {
 
   json prefabs = json::object();
   for (const Object* root : world.templateRoots()) {
-    if (prefabs.contains(root->name())) {
-      throw std::invalid_argument("two templates named \"" + root->name() + "\"");
-    }
+    SF_ASSERT(!prefabs.contains(root->name()), "the world's templates have names of their own");
     prefabs[root->name()] = sceneObject(*root, context, true);
   }
   file["prefabs"] = std::move(prefabs);

@@ -17,7 +17,8 @@ nlohmann::json dump(World& world);
 
 /// A scene file that builds the same scene: templates become prefabs named by their roots'
 /// names, every object is written out in full (no prefab uses, no repeats), references are
-/// paths. Throws std::invalid_argument when two templates share a root name. A reference
+/// paths. The templates' root names must differ (a world built from a scene file has them
+/// so; code that marks two alike may not write the world out). A reference
 /// through siblings of the same name is written as it is and fails to load as ambiguous.
 nlohmann::json toSceneFile(World& world, const Settings& settings = {});
 

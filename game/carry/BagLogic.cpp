@@ -1,6 +1,7 @@
 #include "game/carry/BagLogic.h"
 
 #include "engine/log.h"
+#include "game/core/GameEvents.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 
 namespace game {
@@ -24,7 +25,7 @@ void BagLogic::start() {
 
 engine::Object* BagLogic::lowestEmptySlot() const {
   for (std::size_t i = 0; i < f_.slots.size(); ++i) {
-    if (isEmpty(slot(i))) return slot(i);
+    if (isFreeSlot(slot(i))) return slot(i);
   }
   return nullptr;
 }
@@ -35,6 +36,12 @@ void BagLogic::resolveKind(engine::Object& item) {
   if (!isItemKind(f_.lastKind)) return;
   f_.kindLists[static_cast<std::size_t>(f_.lastKind - 1)]->push_back(item.ref());
   f_.countList.push_back(item.ref());
+}
+
+void BagLogic::postPickedUp(const engine::Object& item) {
+  GameEvent picked = GameEvent::at(GameEventKind::ItemPickedUp, item);
+  picked.value = static_cast<int>(f_.countList.size());
+  postGameEvent(item.world(), picked);
 }
 
 void BagLogic::land(engine::Object& item) {
@@ -49,7 +56,7 @@ void BagLogic::layOut() {
       !f_.slots.empty() && slot(0) != nullptr ? slot(0)->child(0) : nullptr;
   for (std::size_t i = 1; i < f_.slots.size(); ++i) {
     engine::Object* const current = slot(i);
-    if (!isOccupied(current)) continue;
+    if (!holdsItem(current)) continue;
     engine::Object& item = *current->child(0);
     engine::Tweens& tweens = item.world().tweens();
     if (bottom != nullptr) tweens.localRotate(*bottom, engine::Vec3(0.0f), kSteadyDuration);
@@ -71,7 +78,7 @@ void BagLogic::layOut() {
 void BagLogic::closeGaps() {
   for (std::size_t i = 1; i < f_.slots.size(); ++i) {
     engine::Object* const current = slot(i);
-    if (!isOccupied(current) || !isEmpty(slot(i - 1))) continue;
+    if (!holdsItem(current) || !isFreeSlot(slot(i - 1))) continue;
     engine::Object& item = *current->child(0);
     item.setParent(lowestEmptySlot());
     item.setLocalPosition(engine::Vec3(0.0f));
@@ -90,11 +97,15 @@ void BagLogic::handOver(int kind, engine::Object& target) {
   engine::Object& item = *list.back();
   item.setParent(nullptr);
   engine::Tweens& tweens = item.world().tweens();
-  tweens.jump(item, target.position(), 3.0f, 1, 0.5f);
-  tweens.rotate(item, engine::Vec3(0.0f), 0.5f);
+  tweens.jump(item, target.position(), 3.0f, 1, kHandOverFlight);
+  tweens.rotate(item, engine::Vec3(0.0f), kHandOverFlight);
   item.setParent(&target);
   list.pop_back();
   if (!f_.countList.empty()) f_.countList.pop_back();
+  GameEvent delivered = GameEvent::at(GameEventKind::ItemDelivered, target);
+  delivered.itemKind = kind;
+  delivered.place = isShoeKind(kind) ? DeliveryPlace::Shelf : DeliveryPlace::MachineInput;
+  postGameEvent(item.world(), delivered);
   closeGaps();
 }
 
@@ -114,7 +125,7 @@ void BagLogic::deliver(engine::Object& other, Delivery mode) {
   if (const engine::Object* container = other.parent()) {
     for (std::size_t i = kFirstDeliverySlot; i < container->childCount(); ++i) {
       if (announced) log.line("TESLIMAT NOKTASI ARIYORUM");
-      if (container->child(i)->childCount() == 0) {
+      if (isFreeSlot(container->child(i))) {
         chosen = container->child(i);
         break;
       }
@@ -132,7 +143,7 @@ void BagLogic::deliver(engine::Object& other, Delivery mode) {
 void BagLogic::rebuildCountList() {
   f_.countList.clear();
   for (std::size_t i = 0; i < f_.slots.size(); ++i) {
-    if (isOccupied(slot(i))) f_.countList.push_back(slot(i)->ref());
+    if (holdsItem(slot(i))) f_.countList.push_back(slot(i)->ref());
   }
 }
 

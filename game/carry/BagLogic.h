@@ -22,8 +22,12 @@
 #include "engine/haptics.h"
 #include "engine/tween.h"
 #include "game/carry/ItemKinds.h"
+#include "game/core/Slots.h"
 
 namespace game {
+
+/// Seconds an item handed over flies from the bag into its delivery slot.
+inline constexpr float kHandOverFlight = 0.5f;
 
 class BagLogic {
  public:
@@ -83,14 +87,15 @@ class BagLogic {
   /// are left for the next layout pass.
   void closeGaps();
 
-  /// Hands the latest carried item of `kind` to `target`: a 0.5 s jump (power 3) and turn
-  /// onto it as its child, out of every bag list; then closes the gap. Records `kind` as
+  /// Hands the latest carried item of `kind` to `target`: a short jump and turn onto it as
+  /// its child, out of every bag list; then closes the gap. Records `kind` as
   /// lastKind whether or not anything is carried of it.
   void handOver(int kind, engine::Object& target);
 
   /// A stay report of `other`: advances the delivery timer by the physics step and, when
-  /// `other` is an input area and the timer is above 0.1 s, restarts it and hands the area's
-  /// kind over into the area's first free delivery slot (child index 2 on of its parent).
+  /// `other` is an input area and the timer has passed the delivery interval, restarts it and
+  /// hands the area's kind over into the area's first free delivery slot (the children of its
+  /// parent from the first delivery slot on).
   void deliver(engine::Object& other, Delivery mode);
 
   /// The kind list of `kind` (1..14).
@@ -99,14 +104,10 @@ class BagLogic {
   }
 
  private:
-  static bool isOccupied(const engine::Object* slot) {
-    return slot != nullptr && slot->childCount() == 1;
-  }
-  static bool isEmpty(const engine::Object* slot) {
-    return slot != nullptr && slot->childCount() == 0;
-  }
   engine::Object* slot(std::size_t index) const { return f_.slots[index].get(); }
   void rebuildCountList();
+  // Tells the world's game events that `item` was taken (ItemPickedUp).
+  void postPickedUp(const engine::Object& item);
 
   Fields f_;
 };
@@ -129,6 +130,7 @@ void BagLogic::pickUp(engine::Object& item, const engine::Ref<Owner>& owner) {
         if (bag != nullptr && landed != nullptr) bag->StackDuzelt(*landed);
       });
   resolveKind(item);
+  postPickedUp(item);
   item.world().haptics().pulse();
 }
 

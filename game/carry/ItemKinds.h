@@ -1,13 +1,14 @@
 #pragma once
-// What every bag, input area and machine agrees on about items: the fourteen kind numbers,
-// the two pickup tags, the input areas' tag, and how an item's kind is told (the name of its
-// child 0 against the name of child 0 of each kind template).
+// What every bag, input area and machine agrees on about items: the fourteen kind numbers and
+// how an item's kind is told (the name of its child 0 against the name of child 0 of each kind
+// template). The pickup tags and the input areas' tag are in game/core/tags.h.
 
 #include <string_view>
 #include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
+#include "game/core/tags.h"
 
 namespace game {
 
@@ -16,15 +17,10 @@ inline constexpr int kItemKindCount = 14;
 /// Kind templates from this index on are shoes; those before it are materials.
 inline constexpr int kFirstShoeTemplate = 8;
 
-/// Tag of an item that any bag may take.
-inline constexpr std::string_view kTagToplanabilirler = "toplanabilirler";
-/// Tag of an item that is carried, delivered or otherwise not to be taken.
-inline constexpr std::string_view kTagToplanamazlar = "toplanamazlar";
-/// Tag of an input area's trigger volume.
-inline constexpr std::string_view kTagGirisAlani = "GirisAlani";
-
 /// True for the kind numbers 1..14.
 constexpr bool isItemKind(int kind) { return kind >= 1 && kind <= kItemKindCount; }
+/// True for the shoe kinds, those of the templates from kFirstShoeTemplate on.
+constexpr bool isShoeKind(int kind) { return kind > kFirstShoeTemplate && isItemKind(kind); }
 
 /// Index of the first template whose child 0 bears the name of `item`'s child 0 (exact,
 /// case-sensitive); -1 when none does, when `item` has no children, or when the list is empty.

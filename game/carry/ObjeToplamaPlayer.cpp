@@ -1,18 +1,13 @@
 #include "game/carry/ObjeToplamaPlayer.h"
 
+#include "game/carry/KindLists.h"
+
 namespace game {
 
 ObjeToplamaPlayer::ObjeToplamaPlayer()
-    : _canta({_playerStackAlanlari,
-              _stacklenebilirObjeler,
-              _cantadakilerinSayisiIcinListe,
-              {&_hamManda, &_islenmisManda, &_hamPamuk, &_islenmisPamuk, &_hamYilan,
-               &_islenmisYilan, &_hamTimsah, &_islenmisTimsah, &_ayakkabi1, &_ayakkabi2,
-               &_ayakkabi3, &_ayakkabi4, &_ayakkabi5, &_ayakkabi6},
-              _stacklenebilirObjeSirasi,
-              _cantaDuzenlemeSayaci,
-              _playerStackNoktasiAraligi,
-              _gonderilecekKonum}) {}
+    : _canta({_playerStackAlanlari, _stacklenebilirObjeler, _cantadakilerinSayisiIcinListe,
+              kindListsOf(*this), _stacklenebilirObjeSirasi, _cantaDuzenlemeSayaci,
+              _playerStackNoktasiAraligi, _gonderilecekKonum}) {}
 
 void ObjeToplamaPlayer::ListeBelirleme(engine::Object& _gelenObje) {
   _canta.resolveKind(_gelenObje);

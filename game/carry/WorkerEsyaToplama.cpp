@@ -1,6 +1,7 @@
 #include "game/carry/WorkerEsyaToplama.h"
 
 #include "engine/core/world.h"
+#include "game/carry/KindLists.h"
 
 namespace game {
 
@@ -13,16 +14,9 @@ constexpr int kFirstDeliveredKind = 4;
 }  // namespace
 
 WorkerEsyaToplama::WorkerEsyaToplama()
-    : _canta({_clientStackAlanlari,
-              _stacklenebilirObjeler,
-              _clientCantadakilerinSayisiIcinListe,
-              {&_hamManda, &_islenmisManda, &_hamPamuk, &_islenmisPamuk, &_hamYilan,
-               &_islenmisYilan, &_hamTimsah, &_islenmisTimsah, &_ayakkabi1, &_ayakkabi2,
-               &_ayakkabi3, &_ayakkabi4, &_ayakkabi5, &_ayakkabi6},
-              _stacklenebilirObjeSirasi,
-              _cantaDuzenlemeSayaci,
-              _playerStackNoktasiAraligi,
-              _gonderilecekKonum}) {}
+    : _canta({_clientStackAlanlari, _stacklenebilirObjeler, _clientCantadakilerinSayisiIcinListe,
+              kindListsOf(*this), _stacklenebilirObjeSirasi, _cantaDuzenlemeSayaci,
+              _playerStackNoktasiAraligi, _gonderilecekKonum}) {}
 
 int WorkerEsyaToplama::WorkerAIDoluCantaHedefBulma() const {
   for (int kind = kFirstDeliveredKind; kind <= kItemKindCount; ++kind) {

@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
+#include "game/core/tags.h"
 
 namespace game {
 
 void CameraMovement::onStart() {
-  Player = world().findWithTag("Player");
+  Player = world().findWithTag(kTagPlayer);
   if (Player) aradakiFark = object().position() - Player->position();
 }
 
 void CameraMovement::KamerayiYonlendir(engine::Object& odakNoktasi) { Player = odakNoktasi; }
 
-void CameraMovement::KamerayiResetle() { Player = world().findWithTag("Player"); }
+void CameraMovement::KamerayiResetle() { Player = world().findWithTag(kTagPlayer); }
 
 void CameraMovement::onPhysics() {
   if (!Player) return;

@@ -1,18 +1,19 @@
 #include "game/core/GameController.h"
 
 #include "engine/core/world.h"
+#include "game/core/GameSingletons.h"
 #include "game/core/keys.h"
 #include "game/economy/PlayerController.h"
 
 namespace game {
 
-void GameController::onCreate() {
-  if (instance == nullptr) instance = this;
+GameController* GameController::instance(engine::World& world) {
+  return world.service<GameSingletons>().game;
 }
 
-void GameController::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void GameController::onCreate() { GameSingletons::enter(*this, &GameSingletons::game); }
+
+void GameController::onDestroy() { GameSingletons::leave(*this, &GameSingletons::game); }
 
 void GameController::onStart() {
   isContinue = false;
@@ -20,13 +21,15 @@ void GameController::onStart() {
 }
 
 void GameController::SetScore(int eklenecekScore) {
-  if (PlayerController::instance != nullptr && PlayerController::instance->collectibleVarMi) {
+  const PlayerController* player = PlayerController::instance(world());
+  if (player != nullptr && player->collectibleVarMi) {
     score += eklenecekScore;
   }
 }
 
 void GameController::ScoreCarp(int katsayi) {
-  if (PlayerController::instance != nullptr && PlayerController::instance->xVarMi) {
+  const PlayerController* player = PlayerController::instance(world());
+  if (player != nullptr && player->xVarMi) {
     score *= katsayi;
   }
   engine::Store& store = world().store();

@@ -10,8 +10,13 @@ namespace game {
 class GameController : public engine::Component {
  public:
   static constexpr std::string_view kTypeName = "GameController";
-  /// The first GameController created; cleared when it is destroyed.
-  inline static GameController* instance = nullptr;
+  /// The first GameController created in `world` and not yet destroyed; null while there is none.
+  static GameController* instance(engine::World& world);
+  /// The game-running flag of `world`: its GameController's isContinue, false without one.
+  static bool running(engine::World& world) {
+    const GameController* game = instance(world);
+    return game != nullptr && game->isContinue;
+  }
 
   int score = 0;
   int elmas = 0;

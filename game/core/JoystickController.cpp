@@ -9,7 +9,7 @@ namespace game {
 void JoystickController::onPhysics() {
   if (!_rigidbody) return;
   engine::Body& body = *_rigidbody;
-  const GameController* game = GameController::instance;
+  const GameController* game = GameController::instance(world());
   if (game == nullptr || !game->isContinue || game->_kameraHareketli) {
     body.setVelocity(engine::Vec3(0.0f));
     return;

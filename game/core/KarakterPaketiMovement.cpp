@@ -6,7 +6,7 @@
 namespace game {
 
 void KarakterPaketiMovement::onPhysics() {
-  if (GameController::instance == nullptr || !GameController::instance->isContinue) return;
+  if (!GameController::running(world())) return;
   object().translate({0, 0, world().deltaTime() * _speed}, engine::Space::Self);
 }
 

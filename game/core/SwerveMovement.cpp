@@ -8,7 +8,7 @@ namespace game {
 void SwerveMovement::onCreate() { _swerveInputSystem = object().getComponent<SwerveInputSystem>(); }
 
 void SwerveMovement::onFrame() {
-  if (GameController::instance == nullptr || !GameController::instance->isContinue) return;
+  if (!GameController::running(world())) return;
   if (_getPoint) centerPosition = _getPoint->position();
   const float factor = _swerveInputSystem ? _swerveInputSystem->MoveFactorX() : 0.0f;
   object().translate({world().deltaTime() * swerveSpeed * factor, 0, 0}, engine::Space::Self);

@@ -5,18 +5,21 @@
 #include "engine/core/world.h"
 #include "engine/sequence.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
+#include "game/core/GameSingletons.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/tutorial/OnBoardingController.h"
 
 namespace game {
 
-void UIController::onCreate() {
-  if (instance == nullptr) instance = this;
+UIController* UIController::instance(engine::World& world) {
+  return world.service<GameSingletons>().ui;
 }
 
-void UIController::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void UIController::onCreate() { GameSingletons::enter(*this, &GameSingletons::ui); }
+
+void UIController::onDestroy() { GameSingletons::leave(*this, &GameSingletons::ui); }
 
 void UIController::onStart() { ActivateTapToStartScreen(); }
 
@@ -33,13 +36,14 @@ void UIController::ActivateTapToStartScreen() {
 void UIController::StartUI() { ActivateTapToStartScreen(); }
 
 void UIController::TapToStartButtonClick() {
-  if (GameController::instance != nullptr) GameController::instance->isContinue = true;
+  if (GameController* game = GameController::instance(world())) game->isContinue = true;
   if (TapToStartPanel) TapToStartPanel->setActive(false);
   if (GamePanel) GamePanel->setActive(true);
   SetGamePlayScoreText();
+  postGameEvent(world(), GameEvent::at(GameEventKind::GameStarted, object()));
   engine::Store& store = world().store();
   if (store.getInt(keys::kHediyeParaVerildi) <= 0) {
-    if (engine::Object* o = world().findWithTag("OnBoardingController")) {
+    if (engine::Object* o = world().findWithTag(kTagOnBoardingController)) {
       if (auto* onBoarding = o->getComponent<OnBoardingController>()) {
         startSequence(onBoarding->StartOnBoarding());
       }

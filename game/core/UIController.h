@@ -12,8 +12,8 @@ namespace game {
 class UIController : public engine::Component {
  public:
   static constexpr std::string_view kTypeName = "UIController";
-  /// The first UIController created; cleared when it is destroyed.
-  inline static UIController* instance = nullptr;
+  /// The first UIController created in `world` and not yet destroyed; null while there is none.
+  static UIController* instance(engine::World& world);
 
   engine::Ref<engine::Object> TapToStartPanel;
   engine::Ref<engine::Object> GamePanel;

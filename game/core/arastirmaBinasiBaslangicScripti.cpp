@@ -1,6 +1,7 @@
 #include "game/core/arastirmaBinasiBaslangicScripti.h"
 
 #include "engine/core/world.h"
+#include "game/core/tags.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ void arastirmaBinasiBaslangicScripti::onFrame() {
 }
 
 void arastirmaBinasiBaslangicScripti::onTriggerEnter(engine::Object& other) {
-  if (!other.compareTag("ArastirmaBinasi")) return;
+  if (!other.compareTag(kTagArastirmaBinasi)) return;
   if (arastirmaMasasi) arastirmaMasasi->setActive(true);
   if (duranAdam) duranAdam->setActive(true);
   object().setActive(false);

@@ -5,6 +5,7 @@
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/KarakterPaketiMovement.h"
+#include "game/core/MuteButton.h"
 #include "game/core/SwerveInputSystem.h"
 #include "game/core/SwerveMovement.h"
 #include "game/core/TabController.h"
@@ -26,6 +27,7 @@ void registerCoreComponents(engine::ComponentRegistry& registry) {
   registry.add<tabela>();
   registry.add<TabController>();
   registry.add<BeniOku>();
+  registry.add<MuteButton>();
 }
 
 }  // namespace game

@@ -24,6 +24,10 @@ inline constexpr std::string_view kTotalScore = "totalScore";
 inline constexpr std::string_view kTotalElmas = "totalElmas";
 /// Number of shelves open beyond the first three (a multiple of 3).
 inline constexpr std::string_view kAcilanSayisi = "acilanSayisi";
+/// 1 while the player has turned the game's sounds off (the mute button); 0 or missing: on.
+inline constexpr std::string_view kSesKapali = "SesKapali";
+/// 1 while the player has turned the music off; 0 or missing: on.
+inline constexpr std::string_view kMuzikKapali = "MuzikKapali";
 
 /// Remaining price of truck `kamyonNo`.
 inline std::string truckPrice(int kamyonNo) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/PayZonePrice.h"
 
 namespace game {
@@ -25,14 +26,11 @@ void BedelOdemeScrit::onStart() {
 }
 
 void BedelOdemeScrit::BedelOdeUlen() {
-  const int price = pay::takeToken(world().store(), priceKey());
-  if (_bedelAlaniTexti) _bedelAlaniTexti->setText(pay::priceLabel(price));
+  pay::takeTokenAndShow(world().store(), priceKey(), _bedelAlaniTexti.get());
 }
 
 void BedelOdemeScrit::onTriggerEnter(engine::Object& other) {
-  // A token already taken this step by an overlapping zone is on its way out.
-  if (!other.compareTag(pay::kTokenTag) || other.destroyPending()) return;
-  if (!pay::takesToken(world().store(), priceKey())) return;
+  if (!pay::isTokenToTake(other, world().store(), priceKey())) return;
   BedelOdeUlen();
   world().destroy(other);
 }

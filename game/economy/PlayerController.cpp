@@ -6,20 +6,23 @@
 #include "engine/physics/volume.h"
 #include "engine/tween.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
+#include "game/core/GameSingletons.h"
 #include "game/core/JoystickController.h"
 #include "game/core/UIController.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/BedelOdemeScrit.h"
 #include "game/economy/PayZonePrice.h"
 #include "game/economy/ReyonKontrol.h"
 #include "game/economy/ScalePulse.h"
+#include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/KamyonTetikleme.h"
 
 namespace game {
 
 namespace {
 
-constexpr int kBundleValue = 10;
 constexpr float kIconPulseScale = 1.2f;
 constexpr float kIconPulseHalfDuration = 0.2f;
 constexpr float kBanknoteFlight = 1.0f;
@@ -33,8 +36,8 @@ void addMoney(engine::World& world, int amount) {
   store.setInt(keys::kMoney, store.getInt(keys::kMoney) + amount);
 }
 
-void refreshGamePanelMoney() {
-  if (UIController::instance != nullptr) UIController::instance->SetGamePlayScoreText();
+void refreshGamePanelMoney(engine::World& world) {
+  if (UIController* ui = UIController::instance(world)) ui->SetGamePlayScoreText();
 }
 
 bool isGenericZone(const engine::Object& o) {
@@ -45,13 +48,13 @@ bool isGenericZone(const engine::Object& o) {
 
 }  // namespace
 
-void PlayerController::onCreate() {
-  if (instance == nullptr) instance = this;
+PlayerController* PlayerController::instance(engine::World& world) {
+  return world.service<GameSingletons>().player;
 }
 
-void PlayerController::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void PlayerController::onCreate() { GameSingletons::enter(*this, &GameSingletons::player); }
+
+void PlayerController::onDestroy() { GameSingletons::leave(*this, &GameSingletons::player); }
 
 void PlayerController::onStart() { StartingEvents(); }
 
@@ -61,20 +64,20 @@ void PlayerController::StartingEvents() {
     parent->setEulerAngles({0, 0, 0});
     parent->setPosition({0, 0, 0});
   }
-  if (GameController::instance != nullptr) {
-    GameController::instance->isContinue = false;
-    GameController::instance->score = 0;
+  if (GameController* game = GameController::instance(world())) {
+    game->isContinue = false;
+    game->score = 0;
   }
   self.setPosition({0, self.position().y, 0});
   if (auto* volume = self.getComponent<engine::Volume>()) volume->setEnabled(true);
-  if (UIController::instance != nullptr) {
-    UIController::instance->SetGamePlayScoreText();
-    UIController::instance->SetTapToStartScoreText();
+  if (UIController* ui = UIController::instance(world())) {
+    ui->SetGamePlayScoreText();
+    ui->SetTapToStartScoreText();
   }
 }
 
 void PlayerController::onTriggerEnter(engine::Object& other) {
-  if (other.compareTag("money")) collectMoney(other);
+  if (other.compareTag(kTagMoney)) collectMoney(other);
   if (const std::optional<PayZone> zone = payZoneOf(other); zone && !zone->freeTruck) {
     _kalanBedel = stillToPay(*zone);
   }
@@ -82,6 +85,9 @@ void PlayerController::onTriggerEnter(engine::Object& other) {
 
 void PlayerController::collectMoney(engine::Object& bundle) {
   bundle.setActive(false);
+  GameEvent collected = GameEvent::at(GameEventKind::BundleCollected, bundle);
+  collected.value = kBundleValue;
+  postGameEvent(world(), collected);
   world().haptics().pulse();
   startSequence(ParaAnim());
 }
@@ -111,7 +117,7 @@ engine::Sequence PlayerController::ParaAnim() {
   co_await engine::wait(kBalanceDelay);
   if (_paraUI) scalePulse(*_paraUI, kIconPulseScale, kIconPulseHalfDuration);
   addMoney(world(), kBundleValue);
-  refreshGamePanelMoney();
+  refreshGamePanelMoney(world());
 }
 
 const std::string& PlayerController::truckPriceKey(int kamyonNo) {
@@ -149,7 +155,7 @@ int PlayerController::stillToPay(const PayZone& zone) const {
 }
 
 void PlayerController::copyJoystickVelocity() {
-  const engine::Object* player = world().findWithTag("Player");
+  const engine::Object* player = world().findWithTag(kTagPlayer);
   const auto* joystick = player != nullptr ? player->getComponent<JoystickController>() : nullptr;
   if (joystick == nullptr) return;
   _velocityX = joystick->_velocityX;
@@ -180,8 +186,11 @@ void PlayerController::throwToken(engine::Object& zone) {
   const engine::Tween jump =
       w.tweens().jump(token, zone.position(), kTokenJumpPower, 1, kTokenFlight);
   flights_.add(token, zone, jump);
+  GameEvent thrown = GameEvent::at(GameEventKind::TokenThrown, zone);
+  thrown.value = pay::kTokenValue;
+  postGameEvent(w, thrown);
   addMoney(w, -pay::kTokenValue);
-  refreshGamePanelMoney();
+  refreshGamePanelMoney(world());
   _kalanBedel -= pay::kTokenValue;
   w.haptics().pulse();
   _stayTimer = 0.0f;
@@ -194,7 +203,7 @@ void PlayerController::onPhysics() {
 
 void PlayerController::giveBack(int tokens) {
   addMoney(world(), tokens * pay::kTokenValue);
-  refreshGamePanelMoney();
+  refreshGamePanelMoney(world());
 }
 
 void PlayerController::onQuit() {

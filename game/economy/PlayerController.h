@@ -1,13 +1,13 @@
 #pragma once
-// The player singleton: start-up, money collection from the desks' piles, and paying into
-// pay zones.
+// The player's registered component (one per world, GameSingletons): start-up, money
+// collection from the desks' piles, and paying into pay zones.
 //
 // Paying: while the player stands in a pay zone that still needs money and would take a
-// token, and the character is not moving diagonally, a money token of 10 is thrown at the
-// zone about every tenth of a second. The balance falls at the throw; the zone's price falls
-// when the token reaches it. Tokens already flying at a zone count toward its price, so a
-// zone is never paid more than it asks; a token that lands where no zone takes it gives its
-// 10 back, and so does every token still flying when the game quits.
+// token, and the character is not moving diagonally, a money token is thrown at the zone at
+// a steady short interval. The balance falls at the throw; the zone's price falls when the
+// token reaches it. Tokens already flying at a zone count toward its price, so a zone is never
+// paid more than it asks; a token that lands where no zone takes it gives its worth back, and
+// so does every token still flying when the game quits.
 
 #include <optional>
 #include <string>
@@ -22,8 +22,8 @@ namespace game {
 class PlayerController : public engine::Component {
  public:
   static constexpr std::string_view kTypeName = "PlayerController";
-  /// The first PlayerController created; cleared when it is destroyed.
-  inline static PlayerController* instance = nullptr;
+  /// The first PlayerController created in `world` and not yet destroyed; null while there is none.
+  static PlayerController* instance(engine::World& world);
 
   bool xVarMi = true;
   bool collectibleVarMi = true;
@@ -65,7 +65,8 @@ class PlayerController : public engine::Component {
   /// Runs before the first tick; may be called again.
   void StartingEvents();
   /// The timed sequence of one collected bundle: the effect and the banknote's flight at
-  /// once, and one second later +10 to "Money", the icon's pulse and the game panel's label.
+  /// once, and a moment later the bundle's worth to "Money", the icon's pulse and the game
+  /// panel's label.
   engine::Sequence ParaAnim();
   /// Money tokens thrown and not yet taken by a zone or given back.
   std::size_t tokensInFlight() const { return flights_.size(); }
@@ -77,7 +78,7 @@ class PlayerController : public engine::Component {
   /// Collects a money bundle; notes what the player still means to pay into a pay zone.
   void onTriggerEnter(engine::Object& other) override;
   /// Throws a token into the pay zone stood in, when paying is possible and the shared
-  /// timer has passed 0.1 s.
+  /// timer has passed the token interval.
   void onTriggerStay(engine::Object& other) override;
   /// Gives back the tokens still flying: they would never reach their zone.
   void onQuit() override;

@@ -1,7 +1,9 @@
 #include "game/economy/ReyonKontrol.h"
 
 #include "engine/core/world.h"
+#include "game/core/GameEvents.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/PayZonePrice.h"
 
 namespace game {
@@ -32,20 +34,27 @@ void ReyonKontrol::onStart() {
 }
 
 void ReyonKontrol::onFrame() {
-  if (!_reyonBedelText || _reyonBedelText->text() != "$0") return;
+  if (!_reyonBedelText || _reyonBedelText->text() != pay::kPaidOff) return;
   showOpen(true);
-  world().store().setInt(openedKey_, 1);
+  engine::Store& store = world().store();
+  // The label stays at "$0": the shelf is bought on the first of these ticks only.
+  const bool openedBefore = store.getInt(openedKey_) == 1;
+  store.setInt(openedKey_, 1);
+  if (!openedBefore) {
+    GameEvent bought = GameEvent::at(GameEventKind::ZoneBought, object());
+    bought.value = _reyonAcilisBedeli;
+    bought.zone = ZoneKind::Shelf;
+    bought.name = _reyonAdi;
+    postGameEvent(world(), bought);
+  }
 }
 
 void ReyonKontrol::BedelOdeUlen() {
-  const int price = pay::takeToken(world().store(), priceKey());
-  if (_reyonBedelText) _reyonBedelText->setText(pay::priceLabel(price));
+  pay::takeTokenAndShow(world().store(), priceKey(), _reyonBedelText.get());
 }
 
 void ReyonKontrol::onTriggerEnter(engine::Object& other) {
-  // A token already taken this step by an overlapping zone is on its way out.
-  if (!other.compareTag(pay::kTokenTag) || other.destroyPending()) return;
-  if (!pay::takesToken(world().store(), priceKey())) return;
+  if (!pay::isTokenToTake(other, world().store(), priceKey())) return;
   BedelOdeUlen();
   world().destroy(other);
 }

@@ -9,6 +9,9 @@
 
 namespace game {
 
+/// What one money bundle is worth, in money units.
+inline constexpr int kBundleValue = 10;
+
 class moneyGrubuKontrolu : public engine::Component {
  public:
   static constexpr std::string_view kTypeName = "moneyGrubuKontrolu";

@@ -4,7 +4,10 @@
 #include "engine/sequence.h"
 #include "engine/store.h"
 #include "engine/tween.h"
+#include "game/core/GameEvents.h"
+#include "game/core/Slots.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/economy/PayZonePrice.h"
 #include "game/tutorial/OnBoardingController.h"
 
@@ -20,14 +23,11 @@ constexpr std::string_view kRunForward = "runforward";
 constexpr std::string_view kAway = "...";
 constexpr std::string_view kWait = "Wait";
 constexpr std::string_view kBuy = "BUY";
-constexpr std::string_view kPaidOff = "$0";
 const engine::Vec3 kItemTurn{0.0f, -135.0f, 0.0f};
 constexpr float kItemGrowTime = 0.5f;
 constexpr float kItemJumpPower = 1.0f;
 constexpr int kItemJumps = 1;
 constexpr float kItemJumpTime = 1.0f;
-
-bool isOccupied(const engine::Object& point) { return point.childCount() == 1; }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ void KamyonTetikleme::onPhysics() {
     occupied_ = 0;
     for (const engine::Ref<engine::Object>& point : _stackNoktalari) {
       const engine::Object* p = point.get();
-      if (p != nullptr && isOccupied(*p)) ++occupied_;
+      if (holdsItem(p)) ++occupied_;
     }
   }
   _sayacStackAlaniList.assign(occupied_, 1);
@@ -84,16 +84,24 @@ void KamyonTetikleme::onPhysics() {
     if (_transferSayac == kItemsPerUnloading) endUnloading();
   }
 
-  if (_kareAlanBedel && _kareAlanBedel->text() == kPaidOff && !_doluluk &&
+  if (_kareAlanBedel && _kareAlanBedel->text() == pay::kPaidOff && !_doluluk &&
       _kamyonNo != kFreeTruck) {
+    if (!_gitti) {
+      GameEvent bought = GameEvent::at(GameEventKind::ZoneBought, object());
+      bought.value = _bedelTextDegeri;
+      bought.truck = _kamyonNo;
+      bought.zone = ZoneKind::Truck;
+      bought.name = object().name();
+      postGameEvent(world(), bought);
+    }
     startTrip();
   }
 }
 
 void KamyonTetikleme::onTriggerEnter(engine::Object& other) {
-  if (other.compareTag("Player") && _kamyonNo == kFreeTruck) startTrip();
+  if (other.compareTag(kTagPlayer) && _kamyonNo == kFreeTruck) startTrip();
   if (_yukIndırmeColliderObj == &other && _gitti) arrive();
-  if (other.compareTag(pay::kTokenTag) && acceptsToken(other)) {
+  if (acceptsToken(other)) {
     BedelOdeUlen();
     world().destroy(other);
   }
@@ -111,18 +119,24 @@ void KamyonTetikleme::onQuit() {
 }
 
 void KamyonTetikleme::BedelOdeUlen() {
-  const int price = pay::takeToken(world().store(), priceKey());
-  if (_kareAlanBedel) _kareAlanBedel->setText(pay::priceLabel(price));
+  pay::takeTokenAndShow(world().store(), priceKey(), _kareAlanBedel.get());
 }
 
 bool KamyonTetikleme::acceptsToken(const engine::Object& token) {
-  // A token already taken this frame is on its way out; a paid-off price takes no more, so
-  // the player gets those tokens back instead of the stored price passing below 0.
-  return _kamyonNo != kFreeTruck && !_doluluk && _paraAktar && !token.destroyPending() &&
-         pay::takesToken(world().store(), priceKey());
+  // A paid-off price takes no more, so the player gets those tokens back instead of the
+  // stored price passing below 0.
+  return _kamyonNo != kFreeTruck && !_doluluk && _paraAktar &&
+         pay::isTokenToTake(token, world().store(), priceKey());
 }
 
 void KamyonTetikleme::startTrip() {
+  // Truck 1's zone may be stepped into again during its trip: while the truck is still on its
+  // way that is no new departure; once it is back and unloading, it drives off again.
+  if (!_gitti || _transfereBasla) {
+    GameEvent departed = GameEvent::at(GameEventKind::TruckDeparted, object());
+    departed.truck = _kamyonNo;
+    postGameEvent(world(), departed);
+  }
   _gitti = true;
   if (_hareketNoktasi) _hareketNoktasi->setActive(true);
   setRunForward(true);
@@ -132,9 +146,12 @@ void KamyonTetikleme::startTrip() {
 void KamyonTetikleme::arrive() {
   setRunForward(false);
   _transfereBasla = true;
+  GameEvent arrived = GameEvent::at(GameEventKind::TruckArrived, object());
+  arrived.truck = _kamyonNo;
+  postGameEvent(world(), arrived);
   engine::Store& store = world().store();
   if (store.getInt(keys::kHamDeriIsleme) > 0) return;
-  if (engine::Object* tutorialObject = world().findWithTag("OnBoardingController")) {
+  if (engine::Object* tutorialObject = world().findWithTag(kTagOnBoardingController)) {
     if (auto* tutorial = tutorialObject->getComponent<OnBoardingController>()) {
       startSequence(tutorial->HamDeriIsleme());
     }
@@ -157,7 +174,7 @@ void KamyonTetikleme::endUnloading() {
 void KamyonTetikleme::_kamyonYukIndirme() {
   engine::Object* point = nullptr;
   for (const engine::Ref<engine::Object>& candidate : _stackNoktalari) {
-    if (candidate && candidate->childCount() == 0) {
+    if (isFreeSlot(candidate.get())) {
       point = candidate.get();
       break;
     }

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/renderer.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
 #include "game/production/EffectCopy.h"
 
 namespace game {
@@ -48,13 +49,21 @@ void MakineAnimasyonlari::onStart() {
 }
 
 void MakineAnimasyonlari::onPhysics() {
-  const bool running = GameController::instance != nullptr && GameController::instance->isContinue;
+  const bool running = GameController::running(world());
+  if ((running && _animCalisma) != postedRunning_) postRunning(running && _animCalisma);
   if (!running || !_animCalisma) return;
   _timer += world().deltaTime();
   if (_timer > kStepSeconds) {
     _timer = 0.0f;
     animationStep();
   }
+}
+
+void MakineAnimasyonlari::postRunning(bool running) {
+  postedRunning_ = running;
+  GameEvent e = GameEvent::at(GameEventKind::MachineRunning, object());
+  e.value = running ? 1 : 0;
+  postGameEvent(world(), e);
 }
 
 void MakineAnimasyonlari::animationStep() {

@@ -71,6 +71,8 @@ class MakineAnimasyonlari : public engine::Component {
   void onPhysics() override;
 
  private:
+  // Tells the game events that the machine started or stopped working (MachineRunning).
+  void postRunning(bool running);
   void animationStep();
   void scrollBelts();
   void turnGears();
@@ -83,6 +85,8 @@ class MakineAnimasyonlari : public engine::Component {
   // A gear's turn per step, as a rotation about z, and the `_donusHizi` it was made for.
   engine::Quat gearTurn_ = engine::kIdentityRotation;
   float gearTurnFor_ = 0.0f;
+  // Whether the last MachineRunning posted said working.
+  bool postedRunning_ = false;
 };
 
 }  // namespace game

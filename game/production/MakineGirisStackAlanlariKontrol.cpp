@@ -7,6 +7,8 @@
 
 #include "engine/core/world.h"
 #include "engine/tween.h"
+#include "game/carry/ItemKinds.h"
+#include "game/core/Slots.h"
 #include "game/core/keys.h"
 
 namespace game {
@@ -15,10 +17,6 @@ namespace {
 
 // Template indices above this are shoes, restored with their finished look.
 constexpr int kLastMaterialTemplate = 7;
-
-bool holdsExactlyOne(const engine::Object* slot) {
-  return slot != nullptr && slot->childCount() == 1;
-}
 
 }  // namespace
 
@@ -69,7 +67,7 @@ void MakineGirisStackAlanlariKontrol::onPhysics() {
     held_.clear();
     for (const engine::Ref<engine::Object>& slotRef : _girisSirasi1) {
       engine::Object* slot = slotRef.get();
-      if (holdsExactlyOne(slot)) held_.push_back(slot->child(0));
+      if (holdsItem(slot)) held_.push_back(slot->child(0));
     }
   }
   if (!held_.empty()) {
@@ -106,11 +104,11 @@ void MakineGirisStackAlanlariKontrol::ListeDuzenleme() {
   engine::Store& store = world().store();
   for (int i = 0; i < static_cast<int>(_girisSirasi1.size()); ++i) {
     const engine::Object* slot = _girisSirasi1[i].get();
-    if (!holdsExactlyOne(slot)) {
+    if (!holdsItem(slot)) {
       store.setInt(slotKey(i), -1);
       continue;
     }
-    const int t = templateIndexOf(*slot->child(0));
+    const int t = kindTemplateIndex(_stackObjesi, *slot->child(0));
     if (t >= 0) store.setInt(slotKey(i), t);
   }
 }
@@ -125,17 +123,6 @@ const std::string& MakineGirisStackAlanlariKontrol::slotKey(int i) {
     slotKeys_.push_back(keys::inputAreaSlot(_makineAdi, static_cast<int>(slotKeys_.size())));
   }
   return slotKeys_[static_cast<std::size_t>(i)];
-}
-
-int MakineGirisStackAlanlariKontrol::templateIndexOf(const engine::Object& item) const {
-  const engine::Object* mark = item.child(0);
-  if (mark == nullptr) return -1;
-  for (int t = 0; t < static_cast<int>(_stackObjesi.size()); ++t) {
-    const engine::Object* templ = _stackObjesi[t].get();
-    const engine::Object* templMark = templ != nullptr ? templ->child(0) : nullptr;
-    if (templMark != nullptr && templMark->name() == mark->name()) return t;
-  }
-  return -1;
 }
 
 void MakineGirisStackAlanlariKontrol::AyakkabiCek(engine::Object& _ayakkabiObjesi,

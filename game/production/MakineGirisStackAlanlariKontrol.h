@@ -31,7 +31,8 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
 
   /// Prefix of this area's progress-store keys; unique per area.
   std::string _makineAdi;
-  /// The count label, written "<n>/10" on every physics tick while `_adetYazilacak` is set.
+  /// The count label, showing the held items (writeCount) on every physics tick while
+  /// `_adetYazilacak` is set.
   engine::Ref<engine::Text> _adetText;
   bool _adetYazilacak = false;
   /// The delivery slots in order; the index here is the slot index of the keys.
@@ -55,7 +56,7 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
   }
 
   /// Hands `_ayakkabiObjesi`, if it is the item of one of this area's slots, to the carry
-  /// point `_gidecegiTransformObjesi` (re-parented, then a 0.5 s local jump to its origin).
+  /// point `_gidecegiTransformObjesi` (re-parented, then a short local jump to its origin).
   /// The keys are left as they are until the next enter or leave of the area's volume.
   void AyakkabiCek(engine::Object& _ayakkabiObjesi, engine::Object& _gidecegiTransformObjesi);
   /// Writes every slot's content to the store: the matching template index, or -1 for a
@@ -70,10 +71,7 @@ class MakineGirisStackAlanlariKontrol : public engine::Component {
  private:
   void initialiseKeys();
   void restoreSlots();
-  /// Index in `_stackObjesi` of the first template whose child 0 is named like `item`'s
-  /// child 0; -1 when none matches or `item` has no children.
-  int templateIndexOf(const engine::Object& item) const;
-  /// Shows `count` followed by "/10" on `_adetText`.
+  /// Shows `count` out of the area's total on `_adetText`.
   void writeCount(std::size_t count);
   /// The store key of slot `i`: `_makineAdi` followed by `i` in decimal.
   const std::string& slotKey(int i);

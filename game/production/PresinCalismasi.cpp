@@ -6,7 +6,10 @@
 #include "engine/sequence.h"
 #include "engine/tween.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
+#include "game/core/Slots.h"
 #include "game/core/keys.h"
+#include "game/core/tags.h"
 #include "game/production/EffectCopy.h"
 #include "game/production/MakineAnimasyonlari.h"
 #include "game/tutorial/OnBoardingController.h"
@@ -25,10 +28,6 @@ constexpr float kReturnSeconds = 0.01f;
 constexpr float kSecondInputRise = 0.2f;
 constexpr float kAtHomeSquared = 1e-10f;
 
-bool holdsItem(const engine::Object* slot) { return slot != nullptr && slot->childCount() == 1; }
-
-bool isFree(const engine::Object* slot) { return slot != nullptr && slot->childCount() == 0; }
-
 float squaredDistance(const engine::Vec3& a, const engine::Vec3& b) {
   const engine::Vec3 d = a - b;
   return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -43,7 +42,7 @@ engine::Object* lastSlotHoldingItem(const std::vector<engine::Ref<engine::Object
 
 engine::Object* firstFreeSlot(const std::vector<engine::Ref<engine::Object>>& row) {
   for (const engine::Ref<engine::Object>& slot : row) {
-    if (isFree(slot.get())) return slot.get();
+    if (isFreeSlot(slot.get())) return slot.get();
   }
   return nullptr;
 }
@@ -58,7 +57,7 @@ void PresinCalismasi::onStart() {
 }
 
 void PresinCalismasi::onFrame() {
-  if (GameController::instance == nullptr || !GameController::instance->isContinue) return;
+  if (!GameController::running(world())) return;
 
   if (_presAnimCalis && !_presBasmaEfectControl) presBasma();
   scanOutput();
@@ -146,6 +145,7 @@ void PresinCalismasi::ortayaGit() {
 void PresinCalismasi::presBasma() {
   _presBasmaEfectControl = true;
   _presAnimCalis = false;
+  postGameEvent(world(), GameEvent::at(GameEventKind::PressStroke, object()));
   engine::Tweens& tweens = world().tweens();
   if (_presBacaklari) tweens.scale(*_presBacaklari, _presBacaklariMaxScale, kStrokeDownSeconds);
   if (!_presUcu) return;
@@ -184,7 +184,8 @@ void PresinCalismasi::transform() {
     if (engine::Object* secondInput = carrier.child(1)) world().destroy(*secondInput);
   }
   if (engine::Object* input = carrier.child(0)) world().destroy(*input);
-  if (_degisekObje1) world().instantiate(*_degisekObje1, &carrier).setTag("toplanamazlar");
+  if (_degisekObje1)
+    world().instantiate(*_degisekObje1, &carrier).setTag(std::string(kTagToplanamazlar));
 
   if (_ayakkabiUretimMakinesi) {
     moveCarrierTo(_spreyNoktasi, kMoveSeconds, &PresinCalismasi::boyamaNoktasi);
@@ -219,7 +220,7 @@ void PresinCalismasi::finishPozisyonu() {
     product->setParent(slot, true);
     const engine::Ref<engine::Object> landed = product;
     world().tweens().jump(*product, slot->position(), 3.0f, 1, kDropSeconds).onComplete([landed] {
-      if (landed) landed->setTag("toplanabilirler");
+      if (landed) landed->setTag(std::string(kTagToplanabilirler));
     });
   }
   if (_baslangicNoktasi) {
@@ -246,7 +247,7 @@ void PresinCalismasi::startTutorialStep(bool shoeStep) {
   const std::string_view key = shoeStep ? keys::kReyonaTasi : keys::kAyakkabiUretimi;
   engine::Store& store = world().store();
   if (store.getInt(key) > 0) return;
-  engine::Object* tutorialObject = world().findWithTag("OnBoardingController");
+  engine::Object* tutorialObject = world().findWithTag(kTagOnBoardingController);
   auto* tutorial =
       tutorialObject != nullptr ? tutorialObject->getComponent<OnBoardingController>() : nullptr;
   if (tutorial == nullptr) return;

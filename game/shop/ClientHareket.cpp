@@ -7,6 +7,8 @@
 #include "engine/core/world.h"
 #include "engine/tween.h"
 #include "game/core/GameController.h"
+#include "game/core/GameEvents.h"
+#include "game/core/tags.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 #include "game/shop/ClientAI.h"
@@ -38,7 +40,7 @@ T* entry(const std::vector<engine::Ref<T>>& list, int index) {
 }  // namespace
 
 void ClientHareket::onCreate() {
-  if (engine::Object* spawner = world().findWithTag("ClientAI")) {
+  if (engine::Object* spawner = world().findWithTag(kTagClientAI)) {
     _aiHareketKontrol = spawner->getComponent<ClientAI>();
   }
 }
@@ -90,8 +92,7 @@ void ClientHareket::AyakkabiDoldur() {
 }
 
 void ClientHareket::onFrame() {
-  const GameController* game = GameController::instance;
-  if (game == nullptr || !game->isContinue) return;
+  if (!GameController::running(world())) return;
   if (const engine::NavAgent* agent = _agent.get();
       agent != nullptr && agent->enabled() && _point) {
     SetDestination(*_point);
@@ -198,11 +199,20 @@ void ClientHareket::onTriggerEnter(engine::Object& other) {
   if (&other == deskPoint(_kasaNumber)) {
     if (holdsDesk_ && !paymentStarted_) {
       paymentStarted_ = true;
+      GameEvent sold = GameEvent::at(GameEventKind::ShoeSold, other);
+      sold.value = kBundleValue;
+      sold.desk = _kasaNumber;
+      postGameEvent(world(), sold);
       startSequence(Kasadayiz());
     }
     return;
   }
-  if (&other == pathPoint(kExitPoint)) world().destroy(object());
+  if (&other == pathPoint(kExitPoint)) {
+    if (paymentStarted_) {
+      postGameEvent(world(), GameEvent::at(GameEventKind::CustomerServed, object()));
+    }
+    world().destroy(object());
+  }
 }
 
 engine::Sequence ClientHareket::Kasadayiz() {

@@ -1,12 +1,14 @@
 #include "game/tutorial/OnBoardingController.h"
 
+#include "engine/camera.h"
 #include "engine/core/world.h"
 #include "game/core/GameController.h"
+#include "game/core/tags.h"
 
 namespace game {
 
 void OnBoardingController::onStart() {
-  if (engine::Object* camera = world().findWithTag("MainCamera")) {
+  if (engine::Object* camera = world().findWithTag(engine::kMainCameraTag)) {
     _cameraMovement = camera->getComponent<CameraMovement>();
   }
   if (_onBoardingOku) _onBoardingOku->setActive(false);
@@ -33,6 +35,8 @@ engine::Sequence OnBoardingController::reyonaTasi() {
 engine::Sequence OnBoardingController::show(engine::Ref<engine::Object> first, float arrowHeight,
                                             engine::Ref<engine::Object> second) {
   engine::Ref<OnBoardingController> self = this;
+  // The world outlives every sequence; this component may not.
+  engine::World& world = this->world();
   auto step = [&](engine::Ref<engine::Object> point, float height) {
     if (!self) return;
     if (self->_cameraMovement && point) self->_cameraMovement->KamerayiYonlendir(*point);
@@ -42,7 +46,7 @@ engine::Sequence OnBoardingController::show(engine::Ref<engine::Object> first, f
     }
   };
 
-  if (GameController::instance != nullptr) GameController::instance->_kameraHareketli = true;
+  if (GameController* game = GameController::instance(world)) game->_kameraHareketli = true;
   step(first, arrowHeight);
   if (_onBoardingOku) _onBoardingOku->setActive(true);
   co_await engine::wait(3.0f);
@@ -54,7 +58,7 @@ engine::Sequence OnBoardingController::show(engine::Ref<engine::Object> first, f
     if (self->_onBoardingOku) self->_onBoardingOku->setActive(false);
     if (self->_cameraMovement) self->_cameraMovement->KamerayiResetle();
   }
-  if (GameController::instance != nullptr) GameController::instance->_kameraHareketli = false;
+  if (GameController* game = GameController::instance(world)) game->_kameraHareketli = false;
 }
 
 }  // namespace game

@@ -11,13 +11,13 @@
 #include "game/carry/ItemKinds.h"
 #include "game/carry/WorkerEsyaToplama.h"
 #include "game/core/GameController.h"
+#include "game/core/Slots.h"
 #include "game/production/MakineGirisStackAlanlariKontrol.h"
 
 namespace game {
 
 namespace {
 
-constexpr std::string_view kTagStackAlani = "StackAlani";
 // The bag flag stays set this long after creation, so a new worker first heads for its spawn.
 constexpr float kFirstSecond = 1.0f;
 constexpr float kNearDistance = 1.0f;
@@ -73,7 +73,7 @@ void WorkerAI::onStart() {
 }
 
 void WorkerAI::onPhysics() {
-  if (GameController::instance != nullptr && GameController::instance->isContinue) {
+  if (GameController::running(world())) {
     if (const engine::Object* const point = _setPoint.get()) SetDestination(*point);
   }
   _cantaSayac += world().deltaTime();
@@ -146,7 +146,7 @@ void WorkerAI::chooseDelivery() {
   if (needPoint == nullptr) return;
   // Child 0, the area object itself, is tested like the even-numbered delivery slots.
   for (std::size_t j = 0; j < needPoint->childCount(); j += 2) {
-    if (needPoint->child(j)->childCount() == 0) {
+    if (isFreeSlot(needPoint->child(j))) {
       assign(_ihtiyacNoktalari[static_cast<std::size_t>(kind)]);
       return;
     }
@@ -193,7 +193,7 @@ void WorkerAI::pullSlots(const engine::Object& stackArea) {
   engine::Tweens& tweens = world().tweens();
   for (std::size_t i = kFirstSlotChild; i < container->childCount(); ++i) {
     engine::Object* const slot = container->child(i);
-    if (slot->childCount() == 1) tweens.move(*slot, to, kPullDuration);
+    if (holdsItem(slot)) tweens.move(*slot, to, kPullDuration);
   }
 }
 

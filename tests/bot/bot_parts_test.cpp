@@ -13,10 +13,12 @@
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 #include "engine/ui/floating_joystick.h"
+#include "engine/ui/text.h"
 #include "game/core/GameController.h"
 #include "game/core/JoystickController.h"
 #include "game/core/keys.h"
 #include "game/economy/BedelOdendiScripti.h"
+#include "game/economy/PlayerController.h"
 #include "game/economy/moneyGrubuKontrolu.h"
 #include "tests/game/shop/shop_fixture.h"
 
@@ -25,24 +27,30 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-float horizontal(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
-
-// The stats read "Money" and the bought flags after every frame through the places the store
-// keeps them in; on a fresh save none of those keys exists when the stats are made.
-TEST(RunStatsTest, KeysWrittenOnlyAfterTheStatsWereMadeAreSeen) {
+// The stats hear a purchase made after they were made, once, and read "Money" after every
+// frame through the place the store keeps it in, however the store grows.
+TEST(RunStatsTest, APurchaseAfterTheStatsWereMadeIsHeardOnceAndMoneyIsReadAsTheStoreGrows) {
   engine::World world;
+  world.createObject("Game").addComponent<game::GameController>();
   engine::Object& group = world.createObject("Hat2");
   group.addComponent<game::BedelOdendiScripti>()._makinePlayerPrefAdi = "Hat2Makine";
+  world.createObject("Makine", &group);
+  engine::Object& zones = world.createObject("Zone", &group);
+  engine::Object& canvas = world.createObject("BedelCanvas", &zones);
+  auto& label = world.createObject("Price", &canvas).addComponent<engine::Text>();
+  label.setText("$20");
   app::RunStats stats(world);
   engine::Store& store = world.store();
+  world.frame(0.02f);
   stats.observe();
+  game::GameController::instance(world)->isContinue = true;
 
   store.setInt("Unrelated", 1);
   world.frame(0.02f);
   stats.observe();
   EXPECT_TRUE(stats.bought().empty());
 
-  store.setInt(game::keys::bought("Hat2Makine"), 1);
+  label.setText("$0");
   store.setInt(game::keys::kMoney, 30);
   world.frame(0.02f);
   stats.observe();
@@ -93,11 +101,12 @@ TEST(RunStatsTest, ASaleIsCountedHoweverLongTheShelvesStayUntouchedAroundIt) {
   EXPECT_EQ(stats.shoesSold(), 1);
 }
 
-// A desk may show a bundle again in the very frame the player took it: it was still taken.
-TEST(RunStatsTest, EveryHiddenBundleIsEarnedEvenOneShownAgainInTheSameFrame) {
+// Every bundle the player takes is earned, one the desk shows again in the very frame it was
+// taken too; a bundle shown earns nothing.
+TEST(RunStatsTest, EveryTakenBundleIsEarnedEvenOneShownAgainInTheSameFrame) {
   engine::World world;
   engine::Object& desk = world.createObject("Desk");
-  desk.addComponent<game::moneyGrubuKontrolu>();
+  auto& pile = desk.addComponent<game::moneyGrubuKontrolu>();
   std::vector<engine::Object*> bundles;
   for (int i = 0; i < 3; ++i) {
     engine::Object& bundle = world.createObject("Bundle" + std::to_string(i));
@@ -105,27 +114,32 @@ TEST(RunStatsTest, EveryHiddenBundleIsEarnedEvenOneShownAgainInTheSameFrame) {
     bundle.setParent(&desk, false);
     bundles.push_back(&bundle);
   }
-  bundles[2]->setActive(false);
+  auto& player = world.createObject("Player").addComponent<game::PlayerController>();
+  player.onTriggerEnter(*bundles[2]);
   app::RunStats stats(world);
   world.frame(0.02f);
   stats.observe();
-  EXPECT_EQ(stats.earned(), 0) << "hidden before the stats were made";
+  EXPECT_EQ(stats.earned(), 0) << "taken before the stats were made";
 
-  bundles[0]->setActive(false);
-  bundles[0]->setActive(true);
-  bundles[1]->setActive(false);
+  player.onTriggerEnter(*bundles[0]);
+  pile.paraEklensinMi = true;  // a sale shows the first hidden bundle again in this frame
+  player.onTriggerEnter(*bundles[1]);
   world.frame(0.02f);
   stats.observe();
+  ASSERT_TRUE(bundles[0]->activeSelf());
   EXPECT_EQ(stats.earned(), 20);
 
-  bundles[1]->setActive(true);
-  bundles[2]->setActive(true);
-  world.frame(0.02f);
-  stats.observe();
+  for (int shown = 0; shown < 2; ++shown) {
+    pile.paraEklensinMi = true;
+    world.frame(0.02f);
+    stats.observe();
+  }
+  ASSERT_TRUE(bundles[1]->activeSelf());
+  ASSERT_TRUE(bundles[2]->activeSelf());
   EXPECT_EQ(stats.earned(), 20) << "showing one earns nothing";
-  bundles[2]->setActive(false);
-  bundles[2]->setActive(true);
-  bundles[2]->setActive(false);
+  player.onTriggerEnter(*bundles[2]);
+  bundles[2]->setActive(true);  // shown again at once, and taken again
+  player.onTriggerEnter(*bundles[2]);
   world.frame(0.02f);
   stats.observe();
   EXPECT_EQ(stats.earned(), 40);
@@ -165,7 +179,7 @@ class BotMoverTest : public ::testing::Test {
   void start(const Vec3& from) {
     player->setPosition(from);
     world.frame(kDt);
-    game::GameController::instance->isContinue = true;
+    game::GameController::instance(world)->isContinue = true;
   }
 
   // Steers toward `target` for up to `seconds`; true once the mover lets the stick go with
@@ -175,7 +189,7 @@ class BotMoverTest : public ::testing::Test {
       const Vec3 position = player->position();
       mover.setTarget(position, target);
       const Vec2 d = mover.steer(position, kDt);
-      if (d == Vec2(0.0f)) return horizontal(position, target) < 0.2f;
+      if (d == Vec2(0.0f)) return engine::flatDistance(position, target) < 0.2f;
       if (d.x == 0.0f || d.y == 0.0f) alongAnAxis = true;
       world.input().horizontal = d.x;
       world.input().vertical = d.y;
@@ -208,7 +222,7 @@ TEST_F(BotMoverTest, TargetInsideAClosedPenIsPushedForThenGotLooseFrom) {
   start(Vec3(-5, 0, 0));
   EXPECT_FALSE(walk(Vec3(10, 0, 10), 12.0f));
   // It reached the pen, found itself stuck against the wall, planned again and stepped aside.
-  EXPECT_LT(horizontal(player->position(), Vec3(10, 0, 10)), 6.5f);
+  EXPECT_LT(engine::flatDistance(player->position(), Vec3(10, 0, 10)), 6.5f);
   EXPECT_GE(mover.replans(), 1);
   EXPECT_GE(mover.sidesteps(), 1);
   EXPECT_FALSE(alongAnAxis);

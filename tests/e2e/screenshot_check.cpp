@@ -119,8 +119,8 @@ void checkNotBlank(const Picture& pic) {
             " colours, the commonest on " + std::to_string(100 * most / std::max(total, 1)) + "%)");
 }
 
-void checkMoneyLabel(const Picture& pic) {
-  const game::UIController* ui = game::UIController::instance;
+void checkMoneyLabel(const Picture& pic, engine::World& world) {
+  const game::UIController* ui = game::UIController::instance(world);
   if (ui == nullptr) {
     check(false, "the scene has a UIController for the money labels");
     return;
@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
   }
 
   checkNotBlank(pic);
-  checkMoneyLabel(pic);
+  checkMoneyLabel(pic, world);
   checkFloor(pic, world);
   std::cout << (failures == 0 ? "1 passed, 0 failed\n" : "0 passed, 1 failed\n");
   return failures == 0 ? 0 : 1;

@@ -171,4 +171,28 @@ TEST_F(LogFileTest, UnopenableFileLeavesTheLogWorking) {
   EXPECT_EQ(log.count(), 1u);
 }
 
+// A file that stops taking lines (here /dev/full: every write fails) is let go with one line
+// on stderr, however many lines follow; the other sinks keep them all.
+TEST(LogFileFailure, AFileThatFailsIsReportedOnceAndTheOtherSinksGoOn) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  Log log;
+  ASSERT_TRUE(log.toFile("/dev/full"));
+  log.toMemory(true);
+  testing::internal::CaptureStderr();
+  for (const std::string& line : numbered(1, 3)) {
+    log.line(line);
+    log.flush();
+  }
+  log.toFile("/dev/full");  // closing the failed file, then failing again on the next write
+  log.line("after");
+  log.flush();
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string once = "log: /dev/full: cannot write; lines go on to the other sinks\n";
+  EXPECT_EQ(said, once + once) << "once for each file given";
+  std::vector<std::string> all = numbered(1, 3);
+  all.push_back("after");
+  EXPECT_EQ(log.lines(), all);
+  EXPECT_EQ(log.count(), 4u);
+}
+
 }  // namespace

@@ -10,8 +10,6 @@
 namespace engine {
 namespace {
 
-float horizontal(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
-
 float pathLength(const std::vector<Vec3>& path) {
   float length = 0.0f;
   for (std::size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
@@ -52,9 +50,9 @@ TEST_F(NavigationFindPathTest, OpenFloorGivesTheStraightLineBetweenTheMeshPoints
   bake();
   ASSERT_TRUE(world.navigation().findPath(Vec3(-5, 0, -5), Vec3(6, 1.5f, 4), path));
   ASSERT_EQ(path.size(), 2u);
-  EXPECT_LT(horizontal(path.front(), Vec3(-5, 0, -5)), 0.05f);
+  EXPECT_LT(engine::flatDistance(path.front(), Vec3(-5, 0, -5)), 0.05f);
   // The end lies on the floor under the target, not up in the air.
-  EXPECT_LT(horizontal(path.back(), Vec3(6, 0, 4)), 0.05f);
+  EXPECT_LT(engine::flatDistance(path.back(), Vec3(6, 0, 4)), 0.05f);
   EXPECT_NEAR(path.back().y, 0.0f, 0.15f);
 }
 
@@ -67,7 +65,7 @@ TEST_F(NavigationFindPathTest, WallInTheWayIsWalkedAroundAtAgentRadius) {
   const Vec3 to(0.5f, 0, 6);
   ASSERT_TRUE(world.navigation().findPath(from, to, path));
   ASSERT_GE(path.size(), 3u);
-  EXPECT_LT(horizontal(path.back(), to), 0.05f);
+  EXPECT_LT(engine::flatDistance(path.back(), to), 0.05f);
   // Every leg keeps the baked agent radius (less a voxel) from the wall.
   const Vec3 clearance = wallSize * 0.5f + Vec3(0.5f - 0.2f);
   for (std::size_t i = 1; i < path.size(); ++i) {
@@ -91,7 +89,7 @@ TEST_F(NavigationFindPathTest, WalledOffTargetGivesThePathToTheNearestReachableP
   // The path stops outside the pen, by its wall, not inside it.
   const bool outsidePen = std::abs(end.x - 10) > 3.4f || std::abs(end.z - 10) > 3.4f;
   EXPECT_TRUE(outsidePen) << end.x << ", " << end.z;
-  EXPECT_LT(horizontal(end, inside), 5.0f);
+  EXPECT_LT(engine::flatDistance(end, inside), 5.0f);
 }
 
 TEST_F(NavigationFindPathTest, NoMeshNearAnEndGivesNoPathAndAnEmptyList) {
@@ -110,14 +108,14 @@ TEST_F(NavigationFindPathTest, NearestPointFollowsARebakeAndTheSearchBox) {
   Navigation& navigation = world.navigation();
   const Vec3 p(3, 0, 3);
   ASSERT_TRUE(navigation.nearestPoint(p).has_value());
-  EXPECT_LT(horizontal(*navigation.nearestPoint(p), p), 0.01f);
+  EXPECT_LT(engine::flatDistance(*navigation.nearestPoint(p), p), 0.01f);
 
   // A machine put down on the spot (its top too small to walk on): the nearest walkable point
   // is now beyond its edge and the agent radius.
   addBox("Machine", Vec3(3, 1, 3), Vec3(2, 2, 2));
   navigation.rebake();
   ASSERT_TRUE(navigation.nearestPoint(p).has_value());
-  EXPECT_GT(horizontal(*navigation.nearestPoint(p), p), 1.4f);
+  EXPECT_GT(engine::flatDistance(*navigation.nearestPoint(p), p), 1.4f);
 
   // Three units above the floor: found within the default box, not within a flat one.
   const Vec3 above(-5, 3, -5);

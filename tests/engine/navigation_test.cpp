@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/navigation/nav_geometry.h"
+#include "engine/navigation/detail/nav_geometry.h"
 #include "engine/physics/body.h"
 #include "engine/physics/volume.h"
 
@@ -19,8 +19,6 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kMaxFrames = 1500;
-
-float horizontal(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
 // A 40 x 40 floor with its top at y 0, and helpers to put boxes and agents on it.
 class NavigationTest : public ::testing::Test {
@@ -90,9 +88,9 @@ TEST_P(NavigationStoppingTest, WalksAroundAWallAndStopsWithinStoppingDistance) {
   EXPECT_FALSE(crossed);
   EXPECT_GT(widest, 4.0f);
   const Vec3 end = agent.object().position();
-  EXPECT_LE(horizontal(end, goal), stopping + 0.06f);
+  EXPECT_LE(engine::flatDistance(end, goal), stopping + 0.06f);
   if (stopping > 0.0f) {
-    EXPECT_GT(horizontal(end, goal), stopping - 0.3f);
+    EXPECT_GT(engine::flatDistance(end, goal), stopping - 0.3f);
   }
   EXPECT_NEAR(end.y, 0.0f, 0.11f);
   EXPECT_LE(agent.remainingDistance(), stopping + 0.06f);
@@ -145,14 +143,14 @@ TEST_F(NavigationTest, SwitchedOffStopsWhereItStandsAndIgnoresDestinations) {
 
     switchOn(agent, true);
     run(60);
-    EXPECT_LT(horizontal(agent.object().position(), stoppedAt), 0.01f);
+    EXPECT_LT(engine::flatDistance(agent.object().position(), stoppedAt), 0.01f);
     EXPECT_FALSE(agent.hasPath());
     EXPECT_EQ(agent.velocity(), Vec3(0.0f));
 
     const Vec3 goal(stoppedAt.x, 0, 5);
     ASSERT_TRUE(agent.setDestination(goal));
     ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
-    EXPECT_LT(horizontal(agent.object().position(), goal), 0.06f);
+    EXPECT_LT(engine::flatDistance(agent.object().position(), goal), 0.06f);
     world.destroy(agent.object());
     world.frame(kDt);
   }
@@ -174,7 +172,7 @@ TEST_F(NavigationTest, DestinationOffTheMeshIsClampedNearbyAndRefusedFarAway) {
        [](const Vec3& d) { return std::abs(d.z - 19.5f) < 0.2f && std::abs(d.x) < 0.2f; }},
       {"high above the floor", Vec3(-3, 3, 0), true,
        [](const Vec3& d) {
-         return std::abs(d.y) < 0.11f && horizontal(d, Vec3(-3, 0, 0)) < 0.01f;
+         return std::abs(d.y) < 0.11f && engine::flatDistance(d, Vec3(-3, 0, 0)) < 0.01f;
        }},
       {"inside a crate", Vec3(5, 0.5f, 0.2f), true,
        [](const Vec3& d) { return std::abs(d.x - 5) > 1.4f || std::abs(d.z) > 1.4f; }},
@@ -193,7 +191,7 @@ TEST_F(NavigationTest, DestinationOffTheMeshIsClampedNearbyAndRefusedFarAway) {
     const Vec3 d = agent.destination();
     EXPECT_TRUE(c.fits(d)) << d.x << " " << d.y << " " << d.z;
     ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
-    EXPECT_LT(horizontal(agent.object().position(), d), 0.06f);
+    EXPECT_LT(engine::flatDistance(agent.object().position(), d), 0.06f);
   }
 }
 
@@ -261,12 +259,13 @@ TEST_F(NavigationTest, WalkersMeetingKeepApartWhateverTheirSize) {
     ASSERT_TRUE(b.setDestination(c.toB));
     float closest = 1e9f;
     ASSERT_TRUE(runUntil([&] {
-      closest = std::min(closest, horizontal(a.object().position(), b.object().position()));
+      closest =
+          std::min(closest, engine::flatDistance(a.object().position(), b.object().position()));
       return arrived(a) && arrived(b);
     }));
     EXPECT_GT(closest, 2.0f * c.radius);  // they never touch
-    EXPECT_LT(horizontal(a.object().position(), c.toA), 0.06f);
-    EXPECT_LT(horizontal(b.object().position(), c.toB), 0.06f);
+    EXPECT_LT(engine::flatDistance(a.object().position(), c.toA), 0.06f);
+    EXPECT_LT(engine::flatDistance(b.object().position(), c.toB), 0.06f);
     world.destroy(a.object());
     world.destroy(b.object());
     world.frame(kDt);
@@ -298,13 +297,14 @@ TEST_F(NavigationTest, WalkersGoAroundAgentsStandingInTheirWay) {
     ASSERT_TRUE(walker.setDestination(goal));
     float closest = 1e9f;
     ASSERT_TRUE(runUntil([&] {
-      const float apart = horizontal(walker.object().position(), still.object().position());
+      const float apart =
+          engine::flatDistance(walker.object().position(), still.object().position());
       closest = std::min(closest, apart);
       return arrived(walker);
     }));
     EXPECT_GT(closest, walker.radius + still.radius - 0.05f);
-    EXPECT_LT(horizontal(walker.object().position(), goal), 0.06f);
-    EXPECT_LT(horizontal(still.object().position(), stood), 0.3f);
+    EXPECT_LT(engine::flatDistance(walker.object().position(), goal), 0.06f);
+    EXPECT_LT(engine::flatDistance(still.object().position(), stood), 0.3f);
     world.destroy(still.object());
     world.destroy(walker.object());
     world.frame(kDt);
@@ -344,17 +344,18 @@ TEST_F(NavigationTest, CrowdStepsAheadOfTheFramesAndWalkersMoveEveryFrameAtTheir
     for (int i = 0; i < kFrames; ++i) {
       world.frame(c.frame);
       const Vec3 now = agent.object().position();
-      EXPECT_NEAR(horizontal(now, last), agent.speed * c.frame, 0.05f * agent.speed * c.frame)
+      EXPECT_NEAR(engine::flatDistance(now, last), agent.speed * c.frame,
+                  0.05f * agent.speed * c.frame)
           << "frame " << i;
       last = now;
     }
     const float steps = static_cast<float>(world.navigation().crowdSteps() - stepsBefore);
     EXPECT_NEAR(steps, kFrames * c.stepsPerFrame, 1.0f);
     const float time = static_cast<float>(kFrames) * c.frame;
-    EXPECT_NEAR(horizontal(last, from), agent.speed * time, 0.02f);
+    EXPECT_NEAR(engine::flatDistance(last, from), agent.speed * time, 0.02f);
 
     ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
-    EXPECT_LT(horizontal(agent.object().position(), goal), 0.06f);
+    EXPECT_LT(engine::flatDistance(agent.object().position(), goal), 0.06f);
     world.destroy(agent.object());
     world.frame(c.frame);
   }
@@ -381,10 +382,10 @@ TEST_F(NavigationTest, SwitchedOffBetweenCrowdStepsStandsWhereItWasDrawn) {
   }
   agent.setEnabled(true);
   world.frame(0.02f);
-  EXPECT_LT(horizontal(agent.object().position(), drawn), 0.01f);
+  EXPECT_LT(engine::flatDistance(agent.object().position(), drawn), 0.01f);
   ASSERT_TRUE(agent.setDestination(Vec3(16, 0, 2)));
   ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
-  EXPECT_LT(horizontal(agent.object().position(), Vec3(16, 0, 2)), 0.06f);
+  EXPECT_LT(engine::flatDistance(agent.object().position(), Vec3(16, 0, 2)), 0.06f);
 }
 
 TEST_F(NavigationTest, StoppedStandsStillAtOnceAndWalksOnWhenReleased) {
@@ -400,11 +401,11 @@ TEST_F(NavigationTest, StoppedStandsStillAtOnceAndWalksOnWhenReleased) {
   run(30);
   EXPECT_EQ(agent.object().position(), held);
   EXPECT_TRUE(agent.hasPath());
-  EXPECT_NEAR(agent.remainingDistance(), horizontal(held, goal), 0.1f);
+  EXPECT_NEAR(agent.remainingDistance(), engine::flatDistance(held, goal), 0.1f);
 
   agent.setStopped(false);
   ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
-  EXPECT_LT(horizontal(agent.object().position(), goal), 0.06f);
+  EXPECT_LT(engine::flatDistance(agent.object().position(), goal), 0.06f);
 }
 
 // A spawner copies a template while the world runs, as the game spawns customers.
@@ -436,7 +437,7 @@ TEST_F(NavigationTest, AgentsSpawnedDuringPlayWalkAndDestroyedOnesLeave) {
   EXPECT_EQ(world.navigation().crowdSize(), 1);
   EXPECT_TRUE(customer.hasPath());
   ASSERT_TRUE(runUntil([&] { return arrived(customer); }));
-  EXPECT_LT(horizontal(customer.object().position(), Vec3(5, 0, -8)), 0.06f);
+  EXPECT_LT(engine::flatDistance(customer.object().position(), Vec3(5, 0, -8)), 0.06f);
   EXPECT_EQ(prototype.position(), Vec3(0.0f));
 
   world.destroy(customer.object());
@@ -467,7 +468,9 @@ TEST_F(NavigationTest, CrowdGrowsWhileWalkingAndEveryoneReachesItsOwnGoal) {
     return true;
   }));
   for (int i = 0; i < 70; ++i) {
-    EXPECT_LT(horizontal(crowd[static_cast<std::size_t>(i)]->object().position(), goal(i)), 0.06f)
+    EXPECT_LT(
+        engine::flatDistance(crowd[static_cast<std::size_t>(i)]->object().position(), goal(i)),
+        0.06f)
         << i;
   }
 }
@@ -522,14 +525,14 @@ TEST_F(NavigationTest, WarpedOrMovedObjectWalksOnFromWhereItLands) {
     return arrived(agent);
   }));
   EXPECT_FALSE(crossed);
-  EXPECT_LT(horizontal(agent.object().position(), goal), 0.06f);
+  EXPECT_LT(engine::flatDistance(agent.object().position(), goal), 0.06f);
 
   agent.object().setPosition(Vec3(-3, 0, -6));
   world.frame(kDt);
-  EXPECT_LT(horizontal(agent.object().position(), Vec3(-3, 0, -6)), 0.1f);
+  EXPECT_LT(engine::flatDistance(agent.object().position(), Vec3(-3, 0, -6)), 0.1f);
   ASSERT_TRUE(agent.setDestination(goal));
   ASSERT_TRUE(runUntil([&] { return arrived(agent); }));
-  EXPECT_LT(horizontal(agent.object().position(), goal), 0.06f);
+  EXPECT_LT(engine::flatDistance(agent.object().position(), goal), 0.06f);
 }
 
 TEST_F(NavigationTest, NoMeshNoWalking) {

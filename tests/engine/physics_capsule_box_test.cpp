@@ -6,7 +6,7 @@
 #include <optional>
 #include <random>
 
-#include "engine/physics/capsule_box.h"
+#include "engine/physics/bullet/capsule_box.h"
 #include "tests/engine/bullet_pair.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/physics/overlap.h"
+#include "engine/physics/bullet/overlap.h"
 #include "tests/engine/bullet_pair.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 // The trigger grid against a plain list of boxes: whatever it bins, moves, renews or drops, a
 // query meets every box that overlaps the query exactly once, and nothing it may not.
 
-#include "engine/physics/trigger_grid.h"
+#include "engine/physics/triggers/trigger_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/physics/transform_chain.h"
+#include "engine/physics/detail/transform_chain.h"
 
 namespace engine {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "engine/physics/volume.h"
 #include "tests/game/carry/player_bag_fixture.h"
+#include "tests/game/core/event_log.h"
 
 namespace game::carrytest {
 namespace {
@@ -151,6 +152,32 @@ TEST_F(PlayerBag, HidesLeaveFromTheTopAndTheShoesBetweenThemMoveDown) {
 
   step(30);
   EXPECT_EQ(a.deliverySlots[3]->childCount(), 0u) << "shoes are not what this area takes";
+}
+
+// Each hand-over is heard with the kind and where it went (a shoe to a shelf's area, a
+// material to a machine's), at the delivery slot; a kind not carried hands nothing over.
+TEST_F(PlayerBag, EveryHandOverIsHeardWithItsKindAndPlace) {
+  events_test::EventLog log(world);
+  carry({1, 9});
+  const Area machine = area(1, kAreaPlace, 2);
+  const Area shelf = area(9, {10.0f, 0.0f, 0.0f}, 2);
+  standIn(machine);
+  ASSERT_TRUE(stepUntil([&] { return bag._hamManda.empty(); }));
+  standIn(shelf);
+  ASSERT_TRUE(stepUntil([&] { return bag._ayakkabi1.empty(); }));
+  bag.ListedenCikartma(3, *shelf.deliverySlots[1]);
+  step(10);
+
+  const auto heard = log.of(GameEventKind::ItemDelivered);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].event.itemKind, 1);
+  EXPECT_EQ(heard[0].event.place, DeliveryPlace::MachineInput);
+  EXPECT_EQ(heard[0].event.object, machine.deliverySlots[0]);
+  EXPECT_EQ(heard[0].event.position, machine.deliverySlots[0]->position());
+  EXPECT_EQ(heard[1].event.itemKind, 9);
+  EXPECT_EQ(heard[1].event.place, DeliveryPlace::Shelf);
+  EXPECT_EQ(heard[1].event.object, shelf.deliverySlots[0]);
+  EXPECT_LT(heard[0].event.time, heard[1].event.time);
 }
 
 TEST_F(PlayerBag, ShoesMovedDownKeepTheSlotHeightsUntilTheNextLanding) {

@@ -39,9 +39,9 @@ TEST_F(Frame, ANewInstallWaitsBehindTheTapToStartPanel) {
   player.setTag("Player");
   player.setPosition({3, 1.5f, -4});
   world.frame(0.02f);
-  EXPECT_EQ(GameController::instance, &game);
-  EXPECT_EQ(UIController::instance, &ui);
-  EXPECT_EQ(PlayerController::instance, &playerController);
+  EXPECT_EQ(GameController::instance(world), &game);
+  EXPECT_EQ(UIController::instance(world), &ui);
+  EXPECT_EQ(PlayerController::instance(world), &playerController);
   EXPECT_FALSE(game.isContinue);
   EXPECT_TRUE(tapPanel.activeSelf());
   EXPECT_FALSE(gamePanel.activeSelf());
@@ -119,11 +119,14 @@ TEST_F(Frame, ScoreOperations) {
 TEST(Singletons, ASecondInstanceDoesNotReplaceTheFirstAndWorldsComeAndGo) {
   for (int run = 0; run < 2; ++run) {
     engine::World world;
+    EXPECT_EQ(GameController::instance(world), nullptr) << "a new world starts without one";
     auto& first = world.createObject("a").addComponent<GameController>();
     world.createObject("b").addComponent<GameController>();
-    EXPECT_EQ(GameController::instance, &first);
+    EXPECT_EQ(GameController::instance(world), &first);
+    world.destroy(first.object());
+    world.frame(0.02f);
+    EXPECT_EQ(GameController::instance(world), nullptr) << "cleared, and the second stays out";
   }
-  EXPECT_EQ(GameController::instance, nullptr);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class Level {
     return player().getComponent<game::ObjeToplamaPlayer>()->_cantadakilerinSayisiIcinListe.size();
   }
   bool playerHeld() const {
-    const game::GameController* g = game::GameController::instance;
+    const game::GameController* g = game::GameController::instance(*world_);
     return g == nullptr || !g->isContinue || g->_kameraHareketli;
   }
 

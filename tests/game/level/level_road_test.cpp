@@ -57,7 +57,7 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
   EXPECT_FLOAT_EQ(start.z, 0.0f);
 
   ASSERT_TRUE(level.tapToStart());
-  EXPECT_TRUE(game::GameController::instance->isContinue);
+  EXPECT_TRUE(game::GameController::instance(level.world())->isContinue);
   EXPECT_TRUE(level.at("UI/GamePanel").activeSelf());
   EXPECT_EQ(level.key(game::keys::kHediyeParaVerildi), 1);
   // The opening holds the player six seconds; the walker waits it out.

@@ -7,6 +7,7 @@
 #include "game/core/GameController.h"
 #include "game/tutorial/OnBoardingController.h"
 #include "kamyon_fixture.h"
+#include "tests/game/core/event_log.h"
 
 namespace game::kamyon_test {
 namespace {
@@ -183,6 +184,65 @@ TEST_F(TruckTutorial, ASavedTutorialKeyLeavesTheTutorialAlone) {
   arriveWithTheFreeTruck();
   EXPECT_FALSE(arrow.activeSelf());
   EXPECT_FALSE(game._kameraHareketli);
+}
+
+}  // namespace
+}  // namespace game::kamyon_test
+
+namespace game::kamyon_test {
+namespace {
+
+using events_test::EventLog;
+
+// A paid trip is heard as a purchase in the truck zone and then as the departure; truck 1
+// departs free, and stepping into its zone again during the trip departs nothing.
+TEST_F(TruckTrip, APaidTripIsHeardBoughtAndDepartedOnceTheFreeOneOnlyDeparted) {
+  EventLog log(world);
+  zone._bedelTextDegeri = 20;
+  scene.frames(1);
+  scene.throwToken();
+  scene.throwToken();
+  scene.stepIn();
+  ASSERT_GT(scene.runUntil([&] { return zone._gitti; }, 40), 0);
+  scene.frames(10);
+  ASSERT_EQ(log.all().size(), 2u);
+  const auto& bought = log.all()[0];
+  EXPECT_EQ(bought.event.kind, GameEventKind::ZoneBought);
+  EXPECT_EQ(bought.event.zone, ZoneKind::Truck);
+  EXPECT_EQ(bought.event.truck, 2);
+  EXPECT_EQ(bought.event.value, 20);
+  EXPECT_EQ(bought.name, "Kamyoncu");
+  EXPECT_EQ(bought.event.object, &scene.zoneObject);
+  const auto& departed = log.all()[1];
+  EXPECT_EQ(departed.event.kind, GameEventKind::TruckDeparted);
+  EXPECT_EQ(departed.event.truck, 2);
+  EXPECT_EQ(departed.event.time, bought.event.time);
+}
+
+TEST_F(TruckTrip, TheFreeTruckIsHeardDepartingEachTimeItDrivesOff) {
+  // The arrival between the two departures is not one.
+  EventLog log(world, {GameEventKind::TruckArrived});
+  zone._kamyonNo = 1;
+  zone._bedelTextDegeri = 0;
+  const auto stepInAgain = [&] {
+    scene.stepOut();
+    scene.frames(2);
+    scene.stepIn();
+    scene.frames(1);
+  };
+  scene.frames(2);
+  scene.stepIn();
+  scene.frames(2);
+  stepInAgain();
+  ASSERT_TRUE(zone._gitti);
+  ASSERT_EQ(log.all().size(), 1u) << "stepped in again on its way: still the one departure";
+  EXPECT_EQ(log.all()[0].event.kind, GameEventKind::TruckDeparted);
+  EXPECT_EQ(log.all()[0].event.truck, 1);
+
+  ASSERT_GT(scene.runUntilArrival(), 0);
+  stepInAgain();
+  ASSERT_EQ(log.all().size(), 2u) << "back and unloading, it drives off again";
+  EXPECT_EQ(log.all()[1].event.kind, GameEventKind::TruckDeparted);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ class ProductionLine : public ::testing::Test {
  protected:
   void SetUp() override {
     world.frame(kStep);
-    ASSERT_NE(GameController::instance, nullptr);
-    GameController::instance->isContinue = true;
+    ASSERT_NE(GameController::instance(world), nullptr);
+    GameController::instance(world)->isContinue = true;
     player = world.find("Player");
     ASSERT_NE(player, nullptr);
     bag = player->getComponent<ObjeToplamaPlayer>();

@@ -61,7 +61,12 @@ struct ShopWorld {
 
     const engine::Vec3 pathAt[6] = {{-6, 0, -6}, {-6, 0, -3}, {-6, 0, 0},
                                     {-6, 0, 3},  {-3, 0, 6},  {-9, 0, -8}};
-    for (int i = 0; i < 6; ++i) path.push_back(&makePoint("P" + std::to_string(i), pathAt[i]));
+    for (int i = 0; i < 6; ++i) {
+      // Appended, not "P" + to_string: GCC 12 sees a false overlap in that insert (-Wrestrict).
+      std::string name = "P";
+      name += std::to_string(i);
+      path.push_back(&makePoint(name, pathAt[i]));
+    }
     queue = &makePoint("Queue", {5, 0, 3});
     spawn = &world.createObject("Spawn");
     spawn->setPosition({-6, 0, -8.5f});

@@ -1,7 +1,7 @@
 #pragma once
-// The navmesh and the crowd that walks it, behind engine types only: Recast bakes, Detour
-// answers queries and moves the crowd. Another backend replaces recast_bake.cpp and
-// nav_backend.cpp without touching Navigation.
+// The navmesh and the crowd that walks it, behind engine types only: what Navigation asks of
+// its backend. recast/ implements it (Recast bakes, Detour answers queries and moves the
+// crowd); another backend replaces that folder without touching Navigation.
 //
 // Agents are numbered by slot; a slot's number stays while the agent is in, even when the
 // crowd grows. A bake empties the crowd.

@@ -1,4 +1,4 @@
-#include "engine/navigation/nav_geometry.h"
+#include "engine/navigation/detail/nav_geometry.h"
 
 #include <algorithm>
 #include <array>
@@ -73,7 +73,7 @@ NavGeometry gatherStaticGeometry(const World& world) {
     bool any = false;
     Mat4 toWorld(1.0f);
     for (const auto& component : object.components()) {
-      const auto* volume = dynamic_cast<const Volume*>(component.get());
+      const auto* volume = detail::componentCast<const Volume>(component.get());
       if (volume == nullptr || !isSolidStatic(object, *volume)) continue;
       if (!any) toWorld = object.localToWorld();
       any = true;

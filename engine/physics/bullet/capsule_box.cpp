@@ -1,4 +1,4 @@
-#include "engine/physics/capsule_box.h"
+#include "engine/physics/bullet/capsule_box.h"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/physics/overlap.h"
+#include "engine/physics/bullet/overlap.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/physics/overlap.h"
+#include "engine/physics/bullet/overlap.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "engine/physics/trigger_grid.h"
+#include "engine/physics/triggers/trigger_grid.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/physics/trigger_pairs.h"
+#include "engine/physics/triggers/trigger_pairs.h"
 
 #include <algorithm>
 #include <tuple>

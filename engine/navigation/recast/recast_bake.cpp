@@ -1,4 +1,4 @@
-#include "engine/navigation/recast_bake.h"
+#include "engine/navigation/recast/recast_bake.h"
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/navigation/nav_geometry.h"
+#include "engine/navigation/detail/nav_geometry.h"
 #include "engine/navigation/nav_settings.h"
 
 namespace engine {

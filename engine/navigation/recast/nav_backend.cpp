@@ -1,4 +1,4 @@
-#include "engine/navigation/nav_backend.h"
+#include "engine/navigation/detail/nav_backend.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/navigation/nav_settings.h"
-#include "engine/navigation/recast_bake.h"
+#include "engine/navigation/recast/recast_bake.h"
 
 namespace engine {
 namespace {
