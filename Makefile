@@ -14,9 +14,16 @@ SOAK_SECONDS  ?= 28800
 SOAK_FRAME_DT ?= 0.02
 SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
+# The economy report (tools/report): the scene (default: the factory level), how many seeds,
+# game seconds a run, and a second scene to set beside it.
+SCENE   ?=
+SEEDS   ?= 32
+SECONDS ?= 3600
+COMPARE ?=
+PYTHON  ?= /usr/bin/python3
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean \
-        assets assets-sounds assets-models check-assets
+.PHONY: deps configure build run test test-sanitize soak fuzz bench report format check-format \
+        clean assets assets-models assets-sounds check-assets
 
 deps:
 	@scripts/install-deps
@@ -47,24 +54,29 @@ soak: deps
 fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz-scenefile $(FUZZ_SECONDS)
 
+report: build
+	$(PYTHON) tools/report/report.py --program $(BUILD)/app/shoefactory --out $(BUILD)/report \
+	  --seeds $(SEEDS) --seconds $(SECONDS) $(if $(SCENE),--scene $(SCENE)) \
+	  $(if $(COMPARE),--compare $(COMPARE))
+
 format: deps
 	scripts/check-format --fix
 
 check-format: deps
 	scripts/check-format
 
-# The committed assets, made again from their scripts (the authoring tools are needed only here).
-assets: assets-sounds assets-models
+# The committed assets, made again from their scripts (the authoring tools are needed only
+# here: Blender for the models, sox and oggenc for the sounds); building and running never need
+# them, and check-assets (also a CTest test) says when one is stale.
+assets: assets-models assets-sounds
+
+assets-models:
+	@scripts/install-deps --assets-models
+	scripts/make-assets
 
 assets-sounds:
 	@scripts/install-deps --assets-sounds
 	assets/sounds/make.sh
-
-# The models, from their Blender scripts; check-assets (also a CTest test) says when one is
-# stale against its script, with no Blender.
-assets-models:
-	@scripts/install-deps --assets-models
-	scripts/make-assets
 
 check-assets:
 	scripts/check-assets

@@ -86,7 +86,7 @@ class ModelCatalog {
 class Models : public WorldService {
  public:
   explicit Models(World& /*world*/) {}
-  int order() const override { return service_order::kStateOnly; }
+  int order() const override { return service_order::kModels; }
   std::shared_ptr<ModelCatalog> catalog;
 };
 

@@ -5,7 +5,8 @@
 // each object's end. Physics comes first, so that its start and its end of an object precede
 // every other service's. In a frame, sequences resume before tweens advance, so that a tween a
 // sequence starts advances in that same frame; navigation moves the agents last, after
-// everything else that moves objects in that frame. Gaps leave room for services between.
+// everything else that moves objects in that frame. The models' catalog has no hooks and
+// stands last. Gaps leave room for services between.
 
 namespace engine::service_order {
 
@@ -18,5 +19,7 @@ inline constexpr int kTweens = 200;
 inline constexpr int kNavigation = 300;
 /// After everything that moves objects: hums follow where their sources are in this frame.
 inline constexpr int kAudio = 400;
+/// The models' catalog has no hooks and stands last.
+inline constexpr int kModels = 1000;
 
 }  // namespace engine::service_order

@@ -48,7 +48,7 @@ World::~World() {
   // Components see their end while every service still exists; then the services go (their
   // sequences and tweens may point at components), then the objects.
   for (const auto& o : objects_) {
-    for (WorldService* s : serviceOrder_) s->objectDestroyed(*o);
+    eachService([&o](WorldService& s) { s.objectDestroyed(*o); });
   }
   for (const auto& o : objects_) {
     for (const auto& c : o->components_) c->onDestroy();
@@ -244,6 +244,7 @@ void World::addService(std::type_index key, std::unique_ptr<WorldService> servic
                                           return a->order() < b->order();
                                         }),
                        s);
+  ++serviceOrderChanges_;
   if (servicesStarted_) s->start();
 }
 
@@ -382,8 +383,7 @@ void World::frame(float dt) {
     inFixedStep_ = true;
     runPendingStarts();
     tick<&Component::onPhysics>(physicsTicks_);
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i)
-      serviceOrder_[i]->fixedStep(config_.fixedStep);
+    eachService([this](WorldService& s) { s.fixedStep(config_.fixedStep); });
     inFixedStep_ = false;
     accumulator_ -= step;
     ++steps;
@@ -395,7 +395,7 @@ void World::frame(float dt) {
 
   runPendingStarts();
   tick<&Component::onFrame>(frameTicks_);
-  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->frameStep(dt);
+  eachService([dt](WorldService& s) { s.frameStep(dt); });
 
   destroyNow();
   store_->commit();
@@ -434,7 +434,7 @@ void World::destroyNow() {
     for (Object* o : queue) collectDestroyed(*o, dying);
 
     for (Object* o : dying) {
-      for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->objectDestroyed(*o);
+      eachService([o](WorldService& s) { s.objectDestroyed(*o); });
     }
     for (Object* o : dying) {
       for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->onDestroy();

@@ -13,6 +13,7 @@
 // Inside a physics tick or a trigger report deltaTime() is the physics step; elsewhere it is
 // the frame's time.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -316,6 +317,22 @@ class World {
   // What services_ answered, by detail::serviceIndex; null where not asked yet.
   mutable std::vector<WorldService*> servicesByIndex_;
   std::vector<WorldService*> serviceOrder_;
+  // Counts services added, so a walk over serviceOrder_ notices one added by a hook it called.
+  std::uint64_t serviceOrderChanges_ = 0;
+  // Calls `hook` on each service in order. A service made by a hook joins the walk when it
+  // sorts after the one being called (that one and those before it are not called again).
+  template <class Hook>
+  void eachService(const Hook& hook) {
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) {
+      WorldService* const current = serviceOrder_[i];
+      const std::uint64_t changes = serviceOrderChanges_;
+      hook(*current);
+      if (changes != serviceOrderChanges_) {
+        i = static_cast<std::size_t>(
+            std::find(serviceOrder_.begin(), serviceOrder_.end(), current) - serviceOrder_.begin());
+      }
+    }
+  }
   bool servicesStarted_ = false;
 
   double accumulator_ = 0.0;

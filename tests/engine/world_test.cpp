@@ -827,6 +827,59 @@ TEST(Services, EachWorldMakesItsOwnOnceAndFindsItEveryTime) {
   EXPECT_EQ(CountingService::made, 6);
 }
 
+// A service that makes another the first time its step runs, as a component's post may make
+// the world's events channel in the middle of a step.
+template <int Order, class Made>
+struct MakingService : WorldService {
+  explicit MakingService(World& w) : world(w) {}
+  int order() const override { return Order; }
+  void fixedStep(float) override {
+    ++fixedSteps;
+    world.service<Made>();
+  }
+  void frameStep(float) override { ++frameSteps; }
+  World& world;
+  int fixedSteps = 0;
+  int frameSteps = 0;
+};
+
+struct EarlyService : WorldService {
+  explicit EarlyService(World&) {}
+  int order() const override { return 10; }
+  void fixedStep(float) override { ++fixedSteps; }
+  int fixedSteps = 0;
+};
+
+struct LateService : WorldService {
+  explicit LateService(World&) {}
+  int order() const override { return 90; }
+  void fixedStep(float) override { ++fixedSteps; }
+  int fixedSteps = 0;
+};
+
+TEST(Services, OneMadeDuringAStepNeitherRepeatsNorSkipsTheOthers) {
+  {
+    // Made before the running one: the running one is not called a second time.
+    World world;
+    auto& maker = world.service<MakingService<50, EarlyService>>();
+    world.frame(world.fixedDeltaTime());
+    EXPECT_EQ(maker.fixedSteps, 1);
+    EXPECT_EQ(maker.frameSteps, 1);
+    EXPECT_EQ(world.service<EarlyService>().fixedSteps, 0);
+    world.frame(world.fixedDeltaTime());
+    EXPECT_EQ(maker.fixedSteps, 2);
+    EXPECT_EQ(world.service<EarlyService>().fixedSteps, 1);
+  }
+  {
+    // Made after it: it joins the step that made it.
+    World world;
+    auto& maker = world.service<MakingService<50, LateService>>();
+    world.frame(world.fixedDeltaTime());
+    EXPECT_EQ(maker.fixedSteps, 1);
+    EXPECT_EQ(world.service<LateService>().fixedSteps, 1);
+  }
+}
+
 TEST(Tree, HierarchyVersionMovesWithEveryChangeOfTheTreeAndNothingElse) {
   struct Case {
     const char* name;
