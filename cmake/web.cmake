@@ -25,6 +25,12 @@ foreach(dir glm nlohmann CLI stb)
   file(CREATE_LINK "/usr/include/${dir}" "${_headers}/${dir}" SYMBOLIC)
 endforeach()
 
+# tinygltf (the models' loader) is one header beside them.
+if(NOT EXISTS "/usr/include/tiny_gltf.h")
+  message(FATAL_ERROR "/usr/include/tiny_gltf.h is missing: run scripts/install-deps")
+endif()
+file(CREATE_LINK "/usr/include/tiny_gltf.h" "${_headers}/tiny_gltf.h" SYMBOLIC)
+
 add_library(sf_web_headers INTERFACE)
 target_include_directories(sf_web_headers SYSTEM INTERFACE "${_headers}")
 add_library(glm::glm ALIAS sf_web_headers)
