@@ -77,6 +77,7 @@ check-format: deps
 assets: assets-models assets-sounds
 
 assets-models:
+	@scripts/install-deps --assets-models
 	scripts/make-assets
 
 assets-sounds:

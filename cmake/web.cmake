@@ -26,7 +26,7 @@ foreach(dir glm nlohmann CLI stb)
 endforeach()
 # tinygltf is one header; it reads its JSON with nlohmann's and its images with stb's, both above.
 if(NOT EXISTS "/usr/include/tiny_gltf.h")
-  message(FATAL_ERROR "/usr/include/tiny_gltf.h is missing: run scripts/install-web-deps")
+  message(FATAL_ERROR "/usr/include/tiny_gltf.h is missing: run scripts/install-deps")
 endif()
 file(CREATE_LINK "/usr/include/tiny_gltf.h" "${_headers}/tiny_gltf.h" SYMBOLIC)
 

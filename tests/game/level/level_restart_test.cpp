@@ -65,28 +65,28 @@ TEST_F(LevelRestart, ASecondWorldOnTheSameSaveComesBackAsTheFirstLeftIt) {
     level.run(1.2f);
     ASSERT_TRUE(level.walkTo(-5.0f, 28.5f));
     ASSERT_TRUE(level.runUntil([&] { return level.carried() == 10; }, 5.0f));
-    ASSERT_TRUE(level.walkTo(-9.0f, 18.5f));
+    ASSERT_TRUE(level.walkTo(-5.0f, 23.0f));
     ASSERT_TRUE(level.runUntil([&] { return level.carried() == 0; }, 5.0f));
-    ASSERT_TRUE(level.walkTo(-11.0f, 18.5f));
+    ASSERT_TRUE(level.walkTo(-8.0f, 23.0f));
 
     // Three machines along the aisle, then the second desk; each zone pays off and hides.
-    ASSERT_TRUE(level.walk({{-11.0f, 11.0f}, {-21.5f, 11.0f}, {-21.5f, 13.0f}}));
+    ASSERT_TRUE(level.walk({{-8.0f, 12.0f}, {-22.5f, 12.0f}, {-22.2f, 19.5f}}));
     ASSERT_TRUE(level.runUntil([&] { return level.key("YilanMakinesiAlindi") == 1; }, 60.0f));
-    ASSERT_TRUE(level.walk({{-21.5f, 11.0f}, {6.5f, 11.0f}, {6.5f, 13.0f}}));
+    ASSERT_TRUE(level.walk({{-22.5f, 12.0f}, {6.0f, 12.0f}, {6.0f, 19.5f}}));
     ASSERT_TRUE(level.runUntil([&] { return level.key("PamukMakinesiAlindi") == 1; }, 30.0f));
-    ASSERT_TRUE(level.walk({{6.5f, 11.0f}, {20.5f, 11.0f}, {20.5f, 13.0f}}));
+    ASSERT_TRUE(level.walk({{6.0f, 12.0f}, {20.0f, 12.0f}, {20.0f, 19.5f}}));
     ASSERT_TRUE(level.runUntil([&] { return level.key("TimsahMakinesiAlindi") == 1; }, 60.0f));
     ASSERT_TRUE(level.runUntil([&] { return level.key(game::keys::kAcilanSayisi) == 3; }, 1.0f));
     EXPECT_EQ(activeUnits(level), 6);
-    ASSERT_TRUE(level.walk({{20.5f, 9.0f}, {20.0f, -8.0f}, {21.0f, -10.0f}, {20.0f, -17.7f}}));
+    ASSERT_TRUE(level.walk({{18.3f, 10.0f}, {17.6f, -5.0f}, {17.4f, -10.0f}, {20.0f, -11.7f}}));
     ASSERT_TRUE(level.runUntil([&] { return level.key("Kasa2Alindi") == 1; }, 15.0f));
     EXPECT_TRUE(level.at("Magaza/Kasa2Alani/KasaNoktasi1").activeSelf());
     EXPECT_FALSE(level.at("Magaza/Kasa2Alani/BedelGrubu").activeSelf());
 
     // A shelf zone paid in part: walk off after a few tokens.
-    ASSERT_TRUE(level.walk({{21.0f, -15.0f}, {21.0f, -9.0f}, {18.0f, -10.2f}}));
+    ASSERT_TRUE(level.walk({{23.5f, -11.0f}, {24.0f, -6.5f}, {28.0f, -6.2f}}));
     ASSERT_TRUE(level.runUntil([&] { return level.key("Raf5Bedel") <= 200; }, 10.0f));
-    ASSERT_TRUE(level.walkTo(15.0f, -9.0f));
+    ASSERT_TRUE(level.walkTo(25.0f, -4.5f));
     level.run(1.5f);  // the tokens in flight land
     partPaid = level.key("Raf5Bedel");
     EXPECT_LT(partPaid, 250);

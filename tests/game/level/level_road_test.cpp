@@ -85,10 +85,10 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
 
   // 3. The processing machine's input takes the hides and records them.
   engine::Object& pressInput = level.at("Fabrika/Isleme/Isleme_Manda/Makine/Giris");
-  ASSERT_TRUE(level.walkTo(-9.0f, 18.5f));
+  ASSERT_TRUE(level.walkTo(-5.0f, 23.0f));
   ASSERT_TRUE(level.runUntil([&] { return level.carried() == 0; }, 10.0f)) << level.carried();
   level.run(0.6f);
-  ASSERT_TRUE(level.walkTo(-11.0f, 18.5f));  // stepping out records the slots
+  ASSERT_TRUE(level.walkTo(-8.0f, 23.0f));  // stepping out records the slots
   int recorded = 0;
   for (int i = 0; i < 10; ++i)
     recorded += level.key(game::keys::inputAreaSlot("IslemeManda_", i)) == 0 ? 1 : 0;
@@ -105,9 +105,10 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
   EXPECT_EQ(pressOutput.child(2)->child(0)->tag(), "toplanabilirler");
 
   // 5. The processed hide into the free shoe machine; it comes out a finished shoe.
-  ASSERT_TRUE(level.walk({{-11.0f, 12.5f}, {-4.1f, 12.8f}}));
+  // At the row's far end only its first slot is in reach.
+  ASSERT_TRUE(level.walk({{-7.5f, 12.5f}, {-4.7f, 12.85f}}));
   ASSERT_TRUE(level.runUntil([&] { return level.carried() >= 1; }, 5.0f));
-  ASSERT_TRUE(level.walkTo(-7.0f, 6.5f));
+  ASSERT_TRUE(level.walkTo(-5.0f, 8.8f));
   ASSERT_TRUE(level.runUntil([&] { return level.carried() == 0; }, 5.0f));
   engine::Object& shoeOutput = level.at("Fabrika/Uretim/Ayakkabi1/Makine/Pres/Cikis");
   ASSERT_TRUE(level.runUntil([&] { return occupiedBy(shoeOutput, "Ayakkabi1") >= 1; }, 15.0f));
@@ -120,15 +121,15 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
   EXPECT_EQ(shoe.child(1)->tag(), "Bos");
 
   // 6. The shoe onto shelf 0; a customer claims it, takes it at the desk, pays and leaves.
-  ASSERT_TRUE(level.walk({{-1.2f, 6.5f}, {-1.5f, 1.5f}}));
+  ASSERT_TRUE(level.walk({{-3.2f, 8.6f}, {-3.4f, 0.3f}, {-5.0f, 0.2f}}));
   ASSERT_TRUE(level.runUntil([&] { return level.carried() >= 1; }, 5.0f));
   engine::Object& shelf = level.at("Magaza/Reyon0/Raf/Giris");
-  ASSERT_TRUE(level.walk({{-1.5f, -9.0f}, {-6.0f, -10.4f}}));
+  ASSERT_TRUE(level.walk({{-6.0f, -3.0f}, {-7.0f, -6.4f}}));
   ASSERT_TRUE(level.runUntil([&] { return level.carried() == 0; }, 5.0f));
   EXPECT_EQ(occupiedBy(shelf, "Ayakkabi1"), 1);
   level.run(0.6f);
   EXPECT_EQ(level.text("Magaza/Reyon0/Raf/Giris/Sayac/Text"), "1/10");
-  ASSERT_TRUE(level.walkTo(-3.0f, -10.4f));
+  ASSERT_TRUE(level.walkTo(-4.0f, -6.4f));
   EXPECT_EQ(level.key(game::keys::inputAreaSlot("Raf0_", 0)), 8);
 
   const engine::Object& claimMark = *shelf.child(2)->child(0)->child(1);
@@ -149,7 +150,7 @@ TEST(LevelRoad, OneHideFromTheTruckToTenInTheBalance) {
 
   // 7. The bundle: gone at the touch, 10 in the balance a second later.
   EXPECT_EQ(level.key(game::keys::kMoney), 0);
-  ASSERT_TRUE(level.walk({{-3.0f, -17.0f}, {16.2f, -19.3f}}));
+  ASSERT_TRUE(level.walk({{-3.5f, -11.0f}, {16.2f, -13.3f}}));
   ASSERT_TRUE(level.runUntil([&] { return activeChildren(pile1) == 0; }, 3.0f));
   ASSERT_TRUE(level.runUntil([&] { return level.key(game::keys::kMoney) == 10; }, 2.0f));
   level.frames(1);
