@@ -164,7 +164,17 @@ describe('the page on a phone', () => {
      });
 
   it('loads the scene with its models, and its sound starts at the start tap', async () => {
-    const { context, page, problems, lines } = await openPhone();
+    // Headless chromium lets sound start at once, whatever its autoplay flags say; a phone's
+    // browser holds it until the player's first gesture, as here.
+    const { context, page, problems, lines } = await openPhone(() => {
+      const Browser = window.AudioContext;
+      window.AudioContext = class extends Browser {
+        constructor(...args) {
+          super(...args);
+          this.suspend();
+        }
+      };
+    });
     await waitForGame(page);
     // A model the scene names and the data file lacks stops the level's load with a message.
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true);
@@ -176,6 +186,8 @@ describe('the page on a phone', () => {
       const have = await page.evaluate((d) => window.Module.FS.readdir(d).sort(), dir);
       assert.deepEqual(have.filter((f) => /\.(glb|ogg)$/.test(f)), want, folder);
     }
+    await page.waitForFunction(() => window.sfAudio().includes('suspended'));
+    assert.deepEqual(await page.evaluate(() => window.sfAudio()), ['suspended']);
     await startGame(page);
     await page.waitForFunction(() => window.sfAudio().includes('running'), null,
                                { timeout: 10000 }).catch(() => {});
