@@ -26,11 +26,13 @@ FrameLoop::FrameLoop(Session& session, const Options& options, Platform* platfor
       stats_(world_),
       wallStart_(std::chrono::steady_clock::now()) {
   if (options_.autoplay) bot_.emplace(world_);
+  if (platform_ != nullptr) rewards_.emplace(world_);
   if (options_.audio) openAudio();
 }
 
 FrameLoop::~FrameLoop() {
   sounds_.reset();
+  rewards_.reset();
   if (audio_) world_.service<engine::Audio>().setBackend(nullptr);
 }
 
@@ -80,6 +82,7 @@ bool FrameLoop::step(double wallSeconds) {
   if (timeline_) timeline_->apply(world_, world_.time());
   if (bot_) bot_->update();
   world_.frame(dt);
+  if (rewards_) rewards_->update();
   if (!startupMs_) startupMs_ = millisecondsSinceStart();
   stats_.observe();
   ++frames_;
