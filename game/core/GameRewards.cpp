@@ -69,8 +69,8 @@ void GameRewards::hear(const GameEvent& e) {
     case GameEventKind::BundleCollected: {
       std::string text(1, '+');
       text += std::to_string(e.value);
-      marks_.rise({std::move(text), e.position + engine::Vec3(0, kRiseStart, 0), 0.0,
-                   kRiseDuration, kRiseColor});
+      marks_.rise({std::move(text), e.position + engine::Vec3(0, kRiseStart, 0), 0.0, kRiseDuration,
+                   kRiseColor});
       break;
     }
     case GameEventKind::ZoneBought: {
