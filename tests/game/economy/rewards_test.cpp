@@ -2,13 +2,12 @@
 // pad's ring that fills with what is paid, confetti where a zone is bought, and the money
 // drawn counting toward the balance while the label itself holds the balance.
 
-#include "game/core/GameRewards.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "engine/flourish.h"
+#include "game/core/GameRewards.h"
 #include "tests/game/economy/economy_fixture.h"
 
 namespace game::economy_test {
