@@ -50,8 +50,8 @@ constexpr float kSunDepthTowardSun = 80.0f;
 constexpr float kRiseFontSize = 0.9f;
 constexpr float kRiseHeight = 1.6f;
 // A pad's ring: its width against its radius, the dim track and the paid arc over it.
-constexpr float kGaugeThickness = 0.07f;
-const Vec4 kGaugeTrack{0.1f, 0.1f, 0.12f, 0.45f};
+constexpr float kGaugeThickness = 0.09f;
+const Vec4 kGaugeTrack{0.1f, 0.1f, 0.12f, 0.55f};
 const Vec4 kGaugeFill{0.35f, 1.0f, 0.45f, 0.95f};
 
 Mat4 localMatrix(const engine::Object& o) {
@@ -677,7 +677,7 @@ void FrameBuilder::addBurst(const BurstLook& b) {
         const Vec3 at = b.origin + offset * b.scale;
         const Vec3 spinAxis = glm::normalize(Vec3(std::cos(theta), 0.7f, std::sin(theta)));
         const float spin = t * (4.0f + 8.0f * h1) + theta;
-        const Vec3 size = (cash ? Vec3(0.26f, 0.012f, 0.13f) : Vec3(0.11f, 0.008f, 0.07f)) *
+        const Vec3 size = (cash ? Vec3(0.26f, 0.012f, 0.13f) : Vec3(0.24f, 0.01f, 0.16f)) *
                           b.scale * std::min(1.0f, 5.0f * (1.0f - p));
         const Mat4 model =
             glm::scale(glm::rotate(glm::translate(Mat4(1.0f), at), spin, spinAxis), size);

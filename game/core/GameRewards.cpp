@@ -20,8 +20,8 @@ namespace {
 const engine::Vec4 kRiseColor{0.55f, 1.0f, 0.45f, 1.0f};
 // The "+10" starts a little over the bundle, where the player's eye is.
 constexpr float kRiseStart = 0.8f;
-constexpr int kConfettiParticles = 48;
-constexpr float kConfettiSpeed = 5.0f;
+constexpr int kConfettiParticles = 70;
+constexpr float kConfettiSpeed = 6.0f;
 // A ring lies just over its pad, inside its edge.
 constexpr float kRingLift = 0.06f;
 constexpr float kRingInset = 0.42f;
