@@ -20,6 +20,8 @@ namespace {
 const engine::Vec4 kRiseColor{0.55f, 1.0f, 0.45f, 1.0f};
 // The "+10" starts a little over the bundle, where the player's eye is.
 constexpr float kRiseStart = 0.8f;
+// Figures rising together stand this far apart (a little over a line).
+constexpr float kRiseSpacing = 1.0f;
 constexpr int kConfettiParticles = 70;
 constexpr float kConfettiSpeed = 6.0f;
 // A ring lies just over its pad, inside its edge.
@@ -69,8 +71,16 @@ void GameRewards::hear(const GameEvent& e) {
     case GameEventKind::BundleCollected: {
       std::string text(1, '+');
       text += std::to_string(e.value);
-      marks_.rise({std::move(text), e.position + engine::Vec3(0, kRiseStart, 0), 0.0, kRiseDuration,
-                   kRiseColor});
+      // Bundles taken together would print over each other: each starts above the ones
+      // still rising near it, and they climb as a column.
+      engine::Vec3 at = e.position + engine::Vec3(0, kRiseStart, 0);
+      for (const engine::Flourishes::RisingText& other : marks_.texts()) {
+        const engine::Vec3 apart = other.position - at;
+        const bool young = world_.time() - other.start < 0.5 * kRiseDuration;
+        if (young && std::abs(apart.x) < kRiseSpacing && std::abs(apart.z) < kRiseSpacing)
+          at.y = std::max(at.y, other.position.y + kRiseSpacing);
+      }
+      marks_.rise({std::move(text), at, 0.0, kRiseDuration, kRiseColor});
       break;
     }
     case GameEventKind::ZoneBought: {

@@ -128,5 +128,18 @@ TEST_F(Rewards, TheMoneyIsDrawnCountingUpWhileItsLabelHoldsTheBalance) {
   EXPECT_EQ(gameLabel.text(), "100");
 }
 
+TEST_F(Rewards, BundlesTakenTogetherRiseAsAColumnNotOverEachOther) {
+  moneyGrubuKontrolu& pile = makePile(2, 2, kPileAt);
+  // Side by side as a desk's pile lays them, and both within the player's reach at once.
+  pile.object().child(1)->setPosition(kPileAt + engine::Vec3(0.45f, 0, 0));
+  watch();
+  startGame();
+  moveTo(kPileAt + engine::Vec3(0.2f, -0.5f, 0));
+  play(kStep);
+  ASSERT_EQ(marks().texts().size(), 2u);
+  const engine::Vec3 a = marks().texts()[0].position, b = marks().texts()[1].position;
+  EXPECT_GE(std::abs(a.y - b.y), 0.9f);
+}
+
 }  // namespace
 }  // namespace game::economy_test
