@@ -14,9 +14,22 @@ SOAK_SECONDS  ?= 28800
 SOAK_FRAME_DT ?= 0.02
 SOAK_BUDGET   ?= 1200
 FUZZ_SECONDS  ?= 60
+# The browser build: emscripten's own build folder, with the libraries' Debian sources under
+# deps/ (fetched once), the page in web/ and the port `make serve-web` listens on.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8080
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: deps configure build run test test-sanitize soak fuzz bench format check-format clean \
-        assets assets-models assets-sounds check-assets
+# The economy report (tools/report): the scene (default: the factory level), how many seeds,
+# game seconds a run, and a second scene to set beside it.
+SCENE   ?=
+SEEDS   ?= 32
+SECONDS ?= 3600
+COMPARE ?=
+PYTHON  ?= /usr/bin/python3
+
+.PHONY: deps configure build run test test-sanitize soak fuzz bench report format check-format \
+        clean assets assets-models assets-sounds check-assets web-deps web serve-web test-web
 
 deps:
 	@scripts/install-deps
@@ -47,6 +60,11 @@ soak: deps
 fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz-scenefile $(FUZZ_SECONDS)
 
+report: build
+	$(PYTHON) tools/report/report.py --program $(BUILD)/app/shoefactory --out $(BUILD)/report \
+	  --seeds $(SEEDS) --seconds $(SECONDS) $(if $(SCENE),--scene $(SCENE)) \
+	  $(if $(COMPARE),--compare $(COMPARE))
+
 format: deps
 	scripts/check-format --fix
 
@@ -59,6 +77,7 @@ check-format: deps
 assets: assets-models assets-sounds
 
 assets-models:
+	@scripts/install-deps --assets-models
 	scripts/make-assets
 
 assets-sounds:
@@ -71,5 +90,27 @@ check-assets:
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+web-deps:
+	@scripts/install-web-deps
+	@scripts/fetch-web-sources $(WEB_BUILD)/deps
+
+$(WEB_BUILD)/build.ninja: | web-deps
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSF_WERROR=$(WERROR) \
+	  -DSF_WEB_DEPS=$(abspath $(WEB_BUILD))/deps
+
+# The page in $(WEB_BUILD)/web: index.html, shoefactory.js, .wasm and .data (level and font).
+web: deps web-deps $(WEB_BUILD)/build.ninja
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	@echo "serve-web: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/web
+
+# The page in headless chromium, and the Node build's summaries against the native program's.
+test-web: build web
+	cd tests/web && { [ -d node_modules/playwright-core ] || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; }
+	cd tests/web && SF_WEB_DIR=$(abspath $(WEB_BUILD))/web SF_NATIVE=$(abspath $(BUILD))/app/shoefactory \
+	  SF_WEB_NODE=$(abspath $(WEB_BUILD))/app/web/shoefactory_node.js node --test --test-concurrency=1
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(SOAK_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(SOAK_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

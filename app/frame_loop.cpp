@@ -27,6 +27,9 @@ FrameLoop::FrameLoop(Session& session, const Options& options, Platform* platfor
       wallStart_(std::chrono::steady_clock::now()) {
   if (options_.autoplay) bot_.emplace(world_);
   if (platform_ != nullptr) rewards_.emplace(world_);
+  if (!options_.trace.empty()) {
+    trace_.emplace(world_, options_.trace, session.scenePath(), options_.seed, options_.frameDt);
+  }
   if (options_.audio) openAudio();
 }
 
@@ -85,6 +88,7 @@ bool FrameLoop::step(double wallSeconds) {
   if (rewards_) rewards_->update();
   if (!startupMs_) startupMs_ = millisecondsSinceStart();
   stats_.observe();
+  if (trace_) trace_->observe(bot_ ? &*bot_ : nullptr);
   ++frames_;
 
   if (platform_ != nullptr) {
@@ -107,6 +111,10 @@ int FrameLoop::finish() {
   world_.quit();
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  if (trace_ && !trace_->finish(bot_ ? &*bot_ : nullptr)) {
+    std::cerr << "shoefactory: cannot write the trace to " << options_.trace << "\n";
+    status_ = 1;
+  }
 
   if (!options_.dump.empty()) {
     std::ofstream out(options_.dump, std::ios::binary);

@@ -20,6 +20,7 @@
 #include "app/options.h"
 #include "app/platform.h"
 #include "app/session.h"
+#include "app/trace.h"
 #include "game/core/GameRewards.h"
 #include "game/core/GameSounds.h"
 
@@ -27,11 +28,11 @@ namespace app {
 
 class FrameLoop {
  public:
-  /// Reads --input (throws std::runtime_error with one line on a bad file), starts watching
-  /// the run, makes the bot with --autoplay, shows the rewards where there is a platform to draw
-  /// them, and with `options.audio` opens the sound device
-  /// (one line on stderr when there is none: the run plays silently). While the platform is
-  /// paused, so is the world's audio. `platform` is null for a headless run; it and the
+  /// Reads --input (throws std::runtime_error with one line on a bad file, or on a --trace
+  /// that cannot be written), starts watching the run, makes the bot with --autoplay, shows the
+  /// rewards where there is a platform to draw them, and with `options.audio` opens the sound
+  /// device (one line on stderr when there is none: the run plays silently). While the platform
+  /// is paused, so is the world's audio. `platform` is null for a headless run; it and the
   /// session must outlive the loop.
   FrameLoop(Session& session, const Options& options, Platform* platform);
   /// Lets go of the sound device: the world's audio service plays silently from then on.
@@ -45,8 +46,9 @@ class FrameLoop {
   /// to stop.
   bool step(double wallSeconds);
 
-  /// Ends the run once: quits the world, writes --dump and prints --summary. Returns the
-  /// process exit status: 1 when the screenshot or the dump could not be written, else 0.
+  /// Ends the run once: quits the world, ends --trace, writes --dump and prints --summary.
+  /// Returns the process exit status: 1 when the screenshot, the trace or the dump could not
+  /// be written, else 0.
   int finish();
 
   /// Every frame runs --frame-dt: headless, and in a window while a screenshot is taken.
@@ -68,6 +70,7 @@ class FrameLoop {
   std::optional<InputTimeline> timeline_;
   RunStats stats_;
   std::optional<Autoplay> bot_;
+  std::optional<TraceWriter> trace_;
   // The device first: the sounds' listener goes before it.
   std::unique_ptr<OpenAlAudio> audio_;
   std::optional<game::GameSounds> sounds_;

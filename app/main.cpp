@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"json"}));
   cli.add_option("--input", options.input, "Timeline of input events to play (JSON)");
   cli.add_option("--dump", options.dump, "Write the whole scene as JSON at the end");
+  cli.add_option("--trace", options.trace,
+                 "Write the economy trace (JSON lines, a record a game second) to this file");
   cli.add_flag("--audio", options.audio,
                "Play sound also when headless (a window does, unless it takes a screenshot)");
   CLI11_PARSE(cli, argc, argv);

@@ -22,6 +22,7 @@ struct Options {
   std::string summary;  // "json" or empty
   std::string input;
   std::string dump;
+  std::string trace;  // empty: no trace
   // Sound through the machine's sound device: --audio, and every window that takes no
   // screenshot.
   bool audio = false;

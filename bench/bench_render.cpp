@@ -4,7 +4,7 @@
 //   BM_SubmitFrame    the renderer's CPU time: gather plus the GL calls, until they return
 //   BM_FinishedFrame  the same with glFinish, so Mesa's rasteriser has drawn the frame
 //   BM_StartupToFirstFrame  the level loaded, the renderer made and the first frame drawn
-// Counters: draw calls, instances, shadow casters and quads of one frame.
+// Counters: draw calls, instances, shadow casters, the models' vertices and quads of one frame.
 //
 // The scene is scenes/factory.json with every pay zone's purchase stored as made, every shelf
 // opened, and the game started and run for three seconds, its models read from assets/;
@@ -240,6 +240,16 @@ void report(benchmark::State& state, const render::FrameData& frame,
             const render::FrameStats* stats) {
   state.counters["instances"] = static_cast<double>(frame.instanceCount());
   state.counters["shadows"] = static_cast<double>(frame.casters.size());
+  // The vertices the models' size classes run through the vertex shader, padding included.
+  double modelVertices = 0.0;
+  for (int b = 0; b < render::kModelBuckets; ++b) {
+    const auto i = static_cast<std::size_t>(render::kShapeCount + b);
+    if (i >= frame.opaque.size()) break;
+    const std::size_t n = frame.opaque[i].size() + frame.transparent[i].size() +
+                          frame.outlined[i].size() + frame.meshCasters[i].size();
+    modelVertices += static_cast<double>(n) * render::modelBucketVertices(b);
+  }
+  state.counters["model_vertices"] = modelVertices;
   state.counters["quads"] =
       static_cast<double>((frame.worldQuads.size() + frame.screenQuads.size()) / 4);
   if (stats != nullptr) state.counters["draw_calls"] = stats->drawCalls;

@@ -21,7 +21,7 @@ void Log::line(std::string_view text) {
   ++count_;
   if (file_) {
     const std::size_t bytes = text.size() + 1;
-    if (written_ > 0 && written_ + bytes > maxBytes_) rotate();
+    if (rotates_ && written_ > 0 && written_ + bytes > maxBytes_) rotate();
     if (file_) {
       if (pending_.size() + bytes > kFileBufferBytes) writePending();
       pending_.append(text);
@@ -42,6 +42,9 @@ bool Log::toFile(const std::string& path, std::size_t maxBytes) {
   rotatedPath_ = path + ".1";
   maxBytes_ = maxBytes;
   if (!openFile("ab")) return false;
+  // Renaming a device as root would take it from everyone (a log at /dev/null).
+  std::error_code ec;
+  rotates_ = std::filesystem::is_regular_file(path, ec);
   std::fseek(file_, 0, SEEK_END);
   const long size = std::ftell(file_);
   written_ = size > 0 ? static_cast<std::size_t>(size) : 0;

@@ -27,8 +27,9 @@ class Log {
 
   /// Appends to `path`, closing any earlier file. A line that would take the file past
   /// `maxBytes` first renames it to `path` + ".1" (replacing an older one) and a new file
-  /// starts, so at most two files of about `maxBytes` exist. Returns false (and writes no
-  /// file) if it cannot be opened.
+  /// starts, so at most two files of about `maxBytes` exist. Only a regular file is capped:
+  /// a device or pipe (/dev/null, a terminal) is written as it is and never renamed. Returns
+  /// false (and writes no file) if it cannot be opened.
   bool toFile(const std::string& path, std::size_t maxBytes = 4u << 20);
   /// Also writes each line to stderr while on.
   void toStderr(bool on) { stderr_ = on; }
@@ -63,6 +64,7 @@ class Log {
   std::string rotatedPath_;
   std::size_t maxBytes_ = 0;
   std::size_t written_ = 0;
+  bool rotates_ = true;  // the file is a regular one, which the cap renames
   bool stderr_ = false;
   bool memoryOn_ = false;
   std::size_t maxLines_ = 0;

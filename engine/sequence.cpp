@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/core/assert.h"
 
@@ -28,10 +29,9 @@ Sequence::~Sequence() {
   if (handle_) handle_.destroy();
 }
 
-std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle finished) noexcept {
+void Sequence::FinalAwaiter::await_suspend(Handle finished) noexcept {
   const promise_type& p = finished.promise();
-  if (p.continuation && !p.run->failed && !p.run->stopRequested) return p.continuation;
-  return std::noop_coroutine();
+  if (p.continuation && !p.run->failed && !p.run->stopRequested) p.run->next = p.continuation;
 }
 
 void Sequence::promise_type::unhandled_exception() noexcept {
@@ -47,11 +47,11 @@ void Sequence::promise_type::unhandled_exception() noexcept {
                                  " ended by an exception: " + what);
 }
 
-std::coroutine_handle<> Sequence::Nested::await_suspend(Handle parent) noexcept {
+void Sequence::Nested::await_suspend(Handle parent) noexcept {
   promise_type& p = child.handle_.promise();
   p.run = parent.promise().run;
   p.continuation = parent;
-  return child.handle_;
+  p.run->next = child.handle_;
 }
 
 void SequenceWait::await_suspend(Sequence::Handle waiting) const noexcept {
@@ -95,7 +95,10 @@ void Sequences::start(Component& owner, Sequence sequence) {
 void Sequences::resume(detail::SequenceRun& run) {
   SF_ASSERT(!run.executing, "a sequence is not resumed from inside itself");
   run.executing = true;
-  run.leaf.resume();
+  // A step runs the leaf, then whatever each suspension handed on, until one waits or the
+  // run's outermost sequence ends.
+  run.next = run.leaf;
+  while (run.next) std::exchange(run.next, {}).resume();
   run.executing = false;
   if (run.failed || run.stopRequested || run.root.done()) end(run);
 }
@@ -103,9 +106,10 @@ void Sequences::resume(detail::SequenceRun& run) {
 void Sequences::end(detail::SequenceRun& run) {
   SF_ASSERT(run.root && !run.executing && running_ > 0,
             "a sequence ends once, and never from inside its own step");
-  const std::coroutine_handle<> root = run.root;
+  std::coroutine_handle<> root = run.root;
   run.root = {};
   run.leaf = {};
+  run.next = {};
   run.owner = nullptr;
   --running_;
   // Destroying the root frame destroys the nested sequences it is awaiting with it.

@@ -38,6 +38,11 @@ struct SequenceRun {
   std::uint32_t ownerGeneration = 0;
   std::coroutine_handle<> root;  // null once the run has ended
   std::coroutine_handle<> leaf;  // the innermost suspended coroutine: the one to resume
+  // The coroutine to run next within this step: a nested sequence just awaited, or the one
+  // awaiting a sequence that just ended. Each suspension hands over here instead of resuming
+  // the next coroutine itself, so the step is a loop and needs no tail call (WebAssembly
+  // tail calls are too new for the phones the browser build serves).
+  std::coroutine_handle<> next;
   double resumeAt = 0.0;
   bool executing = false;
   bool stopRequested = false;
@@ -54,7 +59,7 @@ class [[nodiscard]] Sequence {
 
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle finished) noexcept;
+    void await_suspend(Handle finished) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -97,7 +102,7 @@ struct Sequence::Nested {
   Sequence child;
 
   bool await_ready() const noexcept { return !child.handle_; }
-  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  void await_suspend(Handle parent) noexcept;
   void await_resume() const noexcept {}
 };
 

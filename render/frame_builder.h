@@ -63,8 +63,9 @@ class FrameBuilder {
   /// Models' meshes whose bounding sphere lies this far (scene units) outside the view are
   /// not drawn; shapes always are.
   static constexpr float kCullMargin = 2.0f;
-  /// Out of sight but this near, a model's mesh still casts into the sun's shadow map.
-  static constexpr float kCasterMargin = 12.0f;
+  /// Out of sight but this near, a model's mesh still casts into the sun's shadow map (the
+  /// tallest model, 5 units, throws a shadow shorter than this under the sun's height).
+  static constexpr float kCasterMargin = 6.0f;
 
   /// The factory floor's height: the sun's shadow map covers the floor the camera sees there,
   /// and whatever reaches below it (the floor itself) casts no shadow.

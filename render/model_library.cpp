@@ -366,14 +366,13 @@ std::string ModelLibrary::load(const std::string& name, Model& out) {
       packed_.insert(packed_.end(), {v.position[0], v.position[1], v.position[2], v.uv[0],
                                      v.normal[0], v.normal[1], v.normal[2], v.uv[1]});
     }
-    // Up to its size class with empty triangles (every corner at the origin draws nothing).
+    // Up to its size class with padding that the vertex shader leaves out: a u below 0 (the
+    // corners are at the origin too, so a triangle of them would draw nothing anyway).
     const int batch = modelBatch(static_cast<int>(mesh.indices.size()));
     if (batch >= 0) {
       const int room = modelBucketVertices(batch - kShapeCount);
-      packed_.resize(
-          packed_.size() + static_cast<std::size_t>(room - static_cast<int>(mesh.indices.size())) *
-                               kPackedVertexFloats,
-          0.0f);
+      for (int k = static_cast<int>(mesh.indices.size()); k < room; ++k)
+        packed_.insert(packed_.end(), {0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     }
     meshes_.push_back(std::move(meshes[mi]));
     bounds_.push_back(bounds[mi]);

@@ -16,8 +16,8 @@ layout(location = 11) in vec4 iUvTransform;
 layout(location = 12) in vec4 iParams;
 uniform mat4 uViewProjection;
 // Models' meshes: each instance reads its own triangles from the packed vertex texture, two
-// texels a vertex from its first (the size class's padding is empty triangles), and not from
-// the vertex arrays.
+// texels a vertex from its first (the size class's padding, marked by a u below 0, is left
+// out), and not from the vertex arrays.
 uniform bool uPulled;
 uniform highp sampler2D uVertices;
 uniform mat4 uSunMatrix;     // world to shadow-map texture coordinates and depth
@@ -39,6 +39,11 @@ void main() {
     int texel = 2 * (int(iParams.w) + gl_VertexID);
     int width = textureSize(uVertices, 0).x;
     vec4 a = texelFetch(uVertices, ivec2(texel % width, texel / width), 0);
+    if (a.w < 0.0) {
+      // The size class's padding (its u is below 0): beyond the far plane, so clipped away.
+      gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+      return;
+    }
     vec4 b = texelFetch(uVertices, ivec2((texel + 1) % width, (texel + 1) / width), 0);
     position = vec4(a.xyz, 0.0);
     normal = b.xyz;
@@ -139,7 +144,12 @@ void main() {
   if (uPulled) {
     int texel = 2 * (int(iParams.w) + gl_VertexID);
     int width = textureSize(uVertices, 0).x;
-    p = texelFetch(uVertices, ivec2(texel % width, texel / width), 0).xyz;
+    vec4 a = texelFetch(uVertices, ivec2(texel % width, texel / width), 0);
+    if (a.w < 0.0) {
+      gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+      return;
+    }
+    p = a.xyz;
   }
   gl_Position = uViewProjection * (iModel * vec4(p, 1.0));
 }

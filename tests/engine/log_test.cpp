@@ -1,6 +1,8 @@
 #include "engine/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -125,6 +127,35 @@ TEST_F(LogFileTest, RotatesAtTheCapKeepingTwoFilesAndTheNewestLines) {
     EXPECT_EQ(log.count(), 100u);
   }
   EXPECT_EQ(filesInDir(), 2u);
+}
+
+// A log at /dev/null used to rotate like a file: as root, the rename took /dev/null away. A
+// pipe stands in for the device here (a test must not risk the real one).
+TEST_F(LogFileTest, PastTheCapAPipeIsWrittenOnAndNeverRenamed) {
+  constexpr std::size_t kCap = 40;
+  const std::string pipe = path();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string all;
+  {
+    Log log;
+    ASSERT_TRUE(log.toFile(pipe, kCap));
+    for (const std::string& text : numbered(1, 20)) {
+      log.line(text);
+      all += text + "\n";
+    }
+    log.flush();
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_FALSE(fs::exists(pipe + ".1"));
+  EXPECT_EQ(filesInDir(), 1u);
+  std::string received(all.size() + 16, '\0');
+  const ssize_t got = ::read(reader, received.data(), received.size());
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  received.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(received, all) << "every line, none dropped by a cap";
 }
 
 TEST_F(LogFileTest, AppendsToAnEarlierLogAndCountsItTowardTheCap) {

@@ -24,20 +24,20 @@ def part(name):
 
 
 plinth = part("Plinth")  # 5.5 x 1 x 2, centred
-plinth.box((5.5, 0.84, 2.0), (0, -0.08, 0), "machine2")
+plinth.box((5.5, 0.9, 2.0), (0, -0.05, 0), "machine2")
 plinth.box((5.6, 0.1, 2.1), (0, -0.45, 0), "charcoal")
-plinth.box((5.56, 0.08, 2.06), (0, 0.38, 0), "steel")
+plinth.box((5.56, 0.1, 2.06), (0, 0.45, 0), "steel")  # its top is the old plinth's, 0.5 up
 for x in (-2.0, -0.7, 0.6, 1.9):
     plinth.box((0.9, 0.4, 0.04), (x + 0.3, -0.05, -1.0), "navy")
     plinth.box((0.7, 0.04, 0.05), (x + 0.3, 0.05, -1.01), "sky")
     plinth.box((0.7, 0.04, 0.05), (x + 0.3, -0.1, -1.01), "sky")
 # Rollers at the belts' ends and side rails.
 for x in (-2.15, 0.15, 2.45):
-    plinth.cylinder(0.09, 0.9, (x, 0.5, 0), "darkgrey", segments=8, axis="z")
+    plinth.cylinder(0.09, 0.9, (x, 0.56, 0), "darkgrey", segments=8, axis="z")
 for z in (-0.44, 0.44):
-    plinth.box((5.3, 0.1, 0.06), (0.05, 0.55, z), "yellow")
-plinth.box((0.5, 0.3, 0.5), (-2.5, 0.55, 0.7), "darkgrey")
-plinth.box((0.3, 0.1, 0.3), (-2.5, 0.75, 0.7), "red")
+    plinth.box((5.3, 0.12, 0.06), (0.05, 0.58, z), "yellow")
+plinth.box((0.5, 0.3, 0.5), (-2.5, 0.65, 0.7), "darkgrey")
+plinth.box((0.3, 0.1, 0.3), (-2.5, 0.85, 0.7), "red")
 
 tip = part("PressTip")  # 0.7 x 0.15 x 0.7
 tip.box((0.74, 0.12, 0.74), (0, 0.02, 0), "steel")

@@ -127,24 +127,47 @@ crates(west, (1.7, -1.5, -4))
 for x in (-20, -8, 4, 28):
     plant(south, (x, -1.5, 1.3))
 
-# Beyond the walls: the yard's ground, a fence, trees and bushes, all one node around the road
-# (its object stands at (0, -0.05, 50) in the level, so the level's origin is (0, 0.05, -50)).
-yard = road
+# Beyond the walls: the yard's ground under the road's node, and the fence, trees and bushes
+# in child nodes of 24-unit squares, so that what the camera cannot see is left out square by
+# square. The road's object stands at (0, -0.05, 50) in the level, so the level's origin is
+# (0, 0.05, -50) in these nodes.
 o = lp.Vector((0, 0.05, -50))
-yard.box((420, 0.02, 420), o + lp.Vector((0, -0.04, 60)), "grass")
-for side in (-1, 1):
-    yard.box((144, 0.12, 0.08), o + lp.Vector((0, 1.1, 74 if side > 0 else -44)), "white")
-    yard.box((144, 0.12, 0.08), o + lp.Vector((0, 0.5, 74 if side > 0 else -44)), "white")
-    yard.box((0.08, 0.12, 118), o + lp.Vector((72 * side, 1.1, 15)), "white")
-    yard.box((0.08, 0.12, 118), o + lp.Vector((72 * side, 0.5, 15)), "white")
+road.box((420, 0.02, 420), o + lp.Vector((0, -0.04, 60)), "grass")
+squares = {}
+
+
+def square(x, z):
+    """The child node for level point (x, z)."""
+    key = (int(x // 24), int(z // 24))
+    if key not in squares:
+        squares[key] = lp.Part(f"Yard{key[0] + 10}_{key[1] + 10}", road)
+        parts.append(squares[key])
+    return squares[key]
+
+
+def fence_post(x, z):
+    square(x, z).box((0.14, 1.4, 0.14), o + lp.Vector((x, 0.68, z)), "white")
+
+
+def fence_rails(x, z, along_x):
+    size = (4.0, 0.12, 0.08) if along_x else (0.08, 0.12, 4.0)
+    c = (x + 2, z) if along_x else (x, z + 2)
+    for y in (1.1, 0.5):
+        square(*c).box(size, o + lp.Vector((c[0], y, c[1])), "white")
+
+
 for k in range(37):
     x = -72 + 4 * k
-    yard.box((0.14, 1.4, 0.14), o + lp.Vector((x, 0.68, 74)), "white")
-    yard.box((0.14, 1.4, 0.14), o + lp.Vector((x, 0.68, -44)), "white")
+    for z in (74, -44):
+        fence_post(x, z)
+        if k < 36:
+            fence_rails(x, z, True)
 for k in range(30):
     z = -44 + 4 * k
-    yard.box((0.14, 1.4, 0.14), o + lp.Vector((-72, 0.68, z)), "white")
-    yard.box((0.14, 1.4, 0.14), o + lp.Vector((72, 0.68, z)), "white")
+    for x in (-72, 72):
+        fence_post(x, z)
+        if k < 29:
+            fence_rails(x, z, False)
 rng = random.Random(7)
 placed = 0
 while placed < 34:
@@ -153,13 +176,15 @@ while placed < 34:
         continue
     if -33 < x < 33 and 31 < z < 69:
         continue
-    at = o + lp.Vector((round(x, 1), -0.03, round(z, 1)))
+    x, z = round(x, 1), round(z, 1)
+    at = o + lp.Vector((x, -0.03, z))
+    cell = square(x, z)
     if placed % 3:
-        yard.cylinder(0.18, 1.4, at + lp.Vector((0, 0.7, 0)), "darkwood", segments=5)
-        yard.cylinder(1.1, 1.6, at + lp.Vector((0, 2.0, 0)), "darkgreen", segments=6, top_radius=0.2)
-        yard.cylinder(0.85, 1.3, at + lp.Vector((0, 2.9, 0)), "green", segments=6, top_radius=0.0)
+        cell.cylinder(0.18, 1.4, at + lp.Vector((0, 0.7, 0)), "darkwood", segments=5)
+        cell.cylinder(1.1, 1.6, at + lp.Vector((0, 2.0, 0)), "darkgreen", segments=6, top_radius=0.2)
+        cell.cylinder(0.85, 1.3, at + lp.Vector((0, 2.9, 0)), "green", segments=6, top_radius=0.0)
     else:
-        yard.ball(0.7, at + lp.Vector((0, 0.45, 0)), "darkgrass", scale=(1, 0.7, 1), segments=6, rings=4)
+        cell.ball(0.7, at + lp.Vector((0, 0.45, 0)), "darkgrass", scale=(1, 0.7, 1), segments=6, rings=4)
     placed += 1
 
 lp.finish_all(parts)
