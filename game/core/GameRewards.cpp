@@ -49,13 +49,26 @@ GameRewards::GameRewards(engine::World& world)
   subscription_ = world.service<GameEvents>().subscribe([this](const GameEvent& e) { hear(e); });
   std::vector<engine::Object*> found;
   for (engine::Object* root : world.roots()) collectZones(*root, found);
-  for (engine::Object* zone : found) {
-    float radius = 1.0f;
-    if (const auto* volume = zone->getComponent<engine::Volume>()) {
-      const engine::Vec3 size = volume->size() * zone->localScale();
-      radius = kRingInset * std::min(size.x, size.z);
+  for (engine::Object* o : found) {
+    Zone zone;
+    zone.object = o->ref();
+    if (const auto* volume = o->getComponent<engine::Volume>()) {
+      const engine::Vec3 size = volume->size() * o->localScale();
+      zone.radius = kRingInset * std::min(size.x, size.z);
     }
-    zones_.push_back({zone->ref(), radius});
+    if (const auto* generic = o->getComponent<BedelOdemeScrit>()) {
+      zone.priceKey = keys::zonePrice(generic->_bedelTextiPlayerPrefAdi);
+      zone.fullKey = keys::zoneFullPrice(generic->_bedelTextiPlayerPrefAdi);
+    } else if (const auto* shelf = o->getComponent<ReyonKontrol>()) {
+      zone.priceKey = keys::shelfPrice(shelf->_reyonAdi);
+      zone.full = shelf->_reyonAcilisBedeli;
+    } else if (const auto* truck = o->getComponent<KamyonTetikleme>()) {
+      // Truck 1 runs free: there is nothing to fill.
+      if (truck->_kamyonNo == 1) continue;
+      zone.priceKey = keys::truckPrice(truck->_kamyonNo);
+      zone.full = truck->_bedelTextDegeri;
+    }
+    zones_.push_back(std::move(zone));
   }
 }
 
@@ -97,35 +110,15 @@ void GameRewards::hear(const GameEvent& e) {
   }
 }
 
-bool GameRewards::prices(const engine::Object& zone, int& remaining, int& full) const {
-  const engine::Store& store = world_.store();
-  if (const auto* generic = zone.getComponent<BedelOdemeScrit>()) {
-    remaining = generic->remainingPrice();
-    full = store.getInt(keys::zoneFullPrice(generic->_bedelTextiPlayerPrefAdi));
-    return true;
-  }
-  if (const auto* shelf = zone.getComponent<ReyonKontrol>()) {
-    remaining = shelf->remainingPrice();
-    full = shelf->_reyonAcilisBedeli;
-    return true;
-  }
-  if (const auto* truck = zone.getComponent<KamyonTetikleme>()) {
-    // Truck 1 runs free: there is nothing to fill.
-    if (truck->_kamyonNo == 1) return false;
-    remaining = store.getInt(keys::truckPrice(truck->_kamyonNo));
-    full = truck->_bedelTextDegeri;
-    return true;
-  }
-  return false;
-}
-
 void GameRewards::update() {
   marks_.gauges.clear();
   for (const Zone& zone : zones_) {
     const engine::Object* o = zone.object.get();
     if (o == nullptr || !o->activeInHierarchy()) continue;
-    int remaining = 0, full = 0;
-    if (!prices(*o, remaining, full) || full <= 0) continue;
+    const engine::Store& store = world_.store();
+    const int remaining = store.getInt(zone.priceKey);
+    const int full = zone.fullKey.empty() ? zone.full : store.getInt(zone.fullKey);
+    if (full <= 0) continue;
     marks_.gauges.push_back({o->position() + engine::Vec3(0, kRingLift, 0), zone.radius,
                              paidFraction(remaining, full)});
   }

@@ -9,6 +9,7 @@
 // Made by the program for a world that is drawn; update() after each of the world's frames.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -44,15 +45,19 @@ class GameRewards {
   static float paidFraction(int remaining, int full);
 
  private:
+  // A pay zone and where its prices are read: the stored remaining price under `priceKey`,
+  // the full one under `fullKey` or, when that is empty, `full` from the scene. Kept from the
+  // start, so a frame builds no key.
   struct Zone {
     engine::Ref<engine::Object> object;
     float radius = 1.0f;
+    std::string priceKey;
+    std::string fullKey;
+    int full = 0;
   };
 
   void hear(const GameEvent& e);
   void countMoney();
-  // The zone's remaining and full price, or false when it shows no ring now.
-  bool prices(const engine::Object& zone, int& remaining, int& full) const;
 
   engine::World& world_;
   engine::Flourishes& marks_;
