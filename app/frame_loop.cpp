@@ -26,6 +26,7 @@ FrameLoop::FrameLoop(Session& session, const Options& options, Platform* platfor
       stats_(world_),
       wallStart_(std::chrono::steady_clock::now()) {
   if (options_.autoplay) bot_.emplace(world_);
+  if (platform_ != nullptr) rewards_.emplace(world_);
   if (!options_.trace.empty()) {
     trace_.emplace(world_, options_.trace, session.scenePath(), options_.seed, options_.frameDt);
   }
@@ -34,6 +35,7 @@ FrameLoop::FrameLoop(Session& session, const Options& options, Platform* platfor
 
 FrameLoop::~FrameLoop() {
   sounds_.reset();
+  rewards_.reset();
   if (audio_) world_.service<engine::Audio>().setBackend(nullptr);
 }
 
@@ -83,6 +85,7 @@ bool FrameLoop::step(double wallSeconds) {
   if (timeline_) timeline_->apply(world_, world_.time());
   if (bot_) bot_->update();
   world_.frame(dt);
+  if (rewards_) rewards_->update();
   if (!startupMs_) startupMs_ = millisecondsSinceStart();
   stats_.observe();
   if (trace_) trace_->observe(bot_ ? &*bot_ : nullptr);

@@ -21,6 +21,7 @@
 #include "app/platform.h"
 #include "app/session.h"
 #include "app/trace.h"
+#include "game/core/GameRewards.h"
 #include "game/core/GameSounds.h"
 
 namespace app {
@@ -28,10 +29,11 @@ namespace app {
 class FrameLoop {
  public:
   /// Reads --input (throws std::runtime_error with one line on a bad file, or on a --trace
-  /// that cannot be written), starts watching the run, makes the bot with --autoplay and with
-  /// `options.audio` opens the sound device (one line on stderr when there is none: the run
-  /// plays silently). While the platform is paused, so is the world's audio. `platform` is null for
-  /// a headless run; it and the session must outlive the loop.
+  /// that cannot be written), starts watching the run, makes the bot with --autoplay, shows the
+  /// rewards where there is a platform to draw them, and with `options.audio` opens the sound
+  /// device (one line on stderr when there is none: the run plays silently). While the platform
+  /// is paused, so is the world's audio. `platform` is null for a headless run; it and the
+  /// session must outlive the loop.
   FrameLoop(Session& session, const Options& options, Platform* platform);
   /// Lets go of the sound device: the world's audio service plays silently from then on.
   ~FrameLoop();
@@ -72,6 +74,8 @@ class FrameLoop {
   // The device first: the sounds' listener goes before it.
   std::unique_ptr<OpenAlAudio> audio_;
   std::optional<game::GameSounds> sounds_;
+  // The reward's marks, for a world that is drawn (a window or a screenshot).
+  std::optional<game::GameRewards> rewards_;
   std::optional<double> lastWall_;
   std::optional<double> startupMs_;
   std::chrono::steady_clock::time_point wallStart_;

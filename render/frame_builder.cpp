@@ -8,6 +8,7 @@
 #include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/effect.h"
+#include "engine/flourish.h"
 #include "engine/ui/button.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/panel.h"
@@ -45,6 +46,13 @@ constexpr float kSunReach = 70.0f;
 constexpr float kSunReceiverHeight = 5.0f;
 constexpr float kSunExtentStep = 4.0f;
 constexpr float kSunDepthTowardSun = 80.0f;
+// A rising reward figure: its size (world units a line) and how far it climbs.
+constexpr float kRiseFontSize = 0.9f;
+constexpr float kRiseHeight = 1.6f;
+// A pad's ring: its width against its radius, the dim track and the paid arc over it.
+constexpr float kGaugeThickness = 0.09f;
+const Vec4 kGaugeTrack{0.1f, 0.1f, 0.12f, 0.55f};
+const Vec4 kGaugeFill{0.35f, 1.0f, 0.45f, 0.95f};
 
 Mat4 localMatrix(const engine::Object& o) {
   Mat4 m = glm::translate(Mat4(1.0f), o.localPosition()) * glm::mat4_cast(o.localRotation());
@@ -139,7 +147,9 @@ void FrameBuilder::build(const engine::World& world, int width, int height, Fram
 
   const engine::Object* player = world.findWithTag("Player");
   player_ = player != nullptr && !player->isTemplate() ? player : nullptr;
+  flourishes_ = world.findService<engine::Flourishes>();
   for (const engine::Object* root : world.roots()) visit(*root, Mat4(1.0f), Context{});
+  if (flourishes_ != nullptr && out.hasCamera) addFlourishes(*flourishes_);
   // Characters gone for a while leave their clip state behind.
   if (time_ - lastSweep_ > 5.0 || time_ < lastSweep_) {
     std::erase_if(clips_, [this](const auto& e) { return time_ - e.second.seen > 1.0; });
@@ -557,40 +567,215 @@ void FrameBuilder::fitSunView() {
 
 void FrameBuilder::addParticles(const engine::Object& o, const engine::Effect& e,
                                 const Mat4& world) {
-  const float p = e.progress();
-  if (p >= 1.0f || e.particles <= 0 || e.color.w <= 0.001f) return;
-  const Vec3 origin(world[3]);
   const float scale =
       (glm::length(Vec3(world[0])) + glm::length(Vec3(world[1])) + glm::length(Vec3(world[2]))) /
       3.0f;
-  const float size = 0.16f * (1.0f - p) * scale;
-  const float travel = e.speed * e.age() * (1.0f - 0.5f * p);
-  auto& batch = e.color.w < 0.999f ? out_->transparent[shapeIndex(RenderShape::Sphere)]
-                                   : out_->opaque[shapeIndex(RenderShape::Sphere)];
-  for (int i = 0; i < e.particles; ++i) {
+  addBurst({e.style, o.serial(), Vec3(world[3]), scale, e.age(), e.progress(), e.particles, e.color,
+            e.speed});
+}
+
+namespace {
+
+// A drawn copy of a unit shape under `model`, lit through its cofactor matrix.
+ShapeInstance particle(const Mat4& model, const Vec4& color) {
+  ShapeInstance inst;
+  inst.model = model;
+  const Vec3 c0(model[0]), c1(model[1]), c2(model[2]);
+  inst.normalMatrix[0] = Vec4(glm::cross(c1, c2), 0.0f);
+  inst.normalMatrix[1] = Vec4(glm::cross(c2, c0), 0.0f);
+  inst.normalMatrix[2] = Vec4(glm::cross(c0, c1), 0.0f);
+  inst.color = color;
+  return inst;
+}
+
+// Confetti's flakes take their colours from here rather than from the effect's one colour.
+constexpr std::array<Vec4, 6> kConfettiColors{
+    Vec4(0.98f, 0.30f, 0.35f, 1.0f), Vec4(1.00f, 0.80f, 0.20f, 1.0f),
+    Vec4(0.30f, 0.80f, 0.40f, 1.0f), Vec4(0.30f, 0.60f, 1.00f, 1.0f),
+    Vec4(0.80f, 0.40f, 0.95f, 1.0f), Vec4(1.00f, 1.00f, 1.00f, 1.0f)};
+constexpr float kGravity = 9.8f;
+
+}  // namespace
+
+void FrameBuilder::addBurst(const BurstLook& b) {
+  const float p = b.progress;
+  if (p >= 1.0f || b.particles <= 0 || b.color.w <= 0.001f) return;
+  const float t = b.age;
+  auto batchFor = [this](RenderShape shape, float alpha) -> std::vector<ShapeInstance>& {
+    return (alpha < 0.999f ? out_->transparent : out_->opaque)[shapeIndex(shape)];
+  };
+  for (int i = 0; i < b.particles; ++i) {
     const auto salt = static_cast<std::uint32_t>(i) * 3u;
-    const float theta = 2.0f * std::numbers::pi_v<float> * hash01(o.serial(), salt);
-    const float up = 0.3f + 0.7f * hash01(o.serial(), salt + 1);
-    const float speed = 0.6f + 0.4f * hash01(o.serial(), salt + 2);
-    const float flat = std::sqrt(1.0f - up * up);
-    const Vec3 dir(flat * std::cos(theta), up, flat * std::sin(theta));
-    ShapeInstance inst;
-    inst.model = glm::scale(glm::translate(Mat4(1.0f), origin + dir * travel * speed), Vec3(size));
-    const float n = size * size;
-    for (int k = 0; k < 3; ++k) inst.normalMatrix[k] = Vec4(0.0f);
-    inst.normalMatrix[0].x = inst.normalMatrix[1].y = inst.normalMatrix[2].z = n;
-    inst.color = e.color;
-    batch.push_back(inst);
+    const float theta = 2.0f * std::numbers::pi_v<float> * hash01(b.seed, salt);
+    const float h1 = hash01(b.seed, salt + 1);
+    const float speed = 0.6f + 0.4f * hash01(b.seed, salt + 2);
+    auto direction = [&](float lowest, float highest) {
+      const float up = lowest + (highest - lowest) * h1;
+      const float flat = std::sqrt(std::max(0.0f, 1.0f - up * up));
+      return Vec3(flat * std::cos(theta), up, flat * std::sin(theta));
+    };
+    switch (b.style) {
+      case engine::EffectStyle::Burst: {
+        const Vec3 dir = direction(0.3f, 1.0f);
+        const float size = 0.16f * (1.0f - p) * b.scale;
+        const float travel = b.speed * t * (1.0f - 0.5f * p);
+        ShapeInstance inst;
+        inst.model =
+            glm::scale(glm::translate(Mat4(1.0f), b.origin + dir * travel * speed), Vec3(size));
+        const float n = size * size;
+        for (int k = 0; k < 3; ++k) inst.normalMatrix[k] = Vec4(0.0f);
+        inst.normalMatrix[0].x = inst.normalMatrix[1].y = inst.normalMatrix[2].z = n;
+        inst.color = b.color;
+        batchFor(RenderShape::Sphere, b.color.w).push_back(inst);
+        break;
+      }
+      case engine::EffectStyle::Sparks: {
+        // Fast, falling, and drawn as a streak along the way it flies.
+        const Vec3 v = direction(0.2f, 1.0f) * (1.6f * b.speed * speed);
+        const Vec3 g(0.0f, -0.6f * kGravity, 0.0f);
+        const Vec3 at = b.origin + (v * t + 0.5f * g * t * t) * b.scale;
+        const Vec3 heading = v + g * t;
+        const float length = (0.08f + 0.05f * glm::length(heading)) * (1.0f - p) * b.scale;
+        const float thick = 0.035f * b.scale;
+        const Vec3 axis = glm::length(heading) > 1e-4f ? glm::normalize(heading) : Vec3(0, 1, 0);
+        const Mat4 turn = glm::mat4_cast(glm::rotation(Vec3(0.0f, 0.0f, 1.0f), axis));
+        const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), at) * turn,
+                                      Vec3(thick, thick, std::max(length, thick)));
+        const Vec4 hot(glm::mix(Vec3(b.color), Vec3(1.0f), 0.35f * (1.0f - p)), b.color.w);
+        batchFor(RenderShape::Box, hot.w).push_back(particle(model, hot));
+        break;
+      }
+      case engine::EffectStyle::Mist:
+      case engine::EffectStyle::Puffs: {
+        // Soft clouds that swell and fade; puffs rise, mist drifts out and settles.
+        const bool puff = b.style == engine::EffectStyle::Puffs;
+        const Vec3 dir = puff ? direction(0.4f, 1.0f) : direction(-0.3f, 0.5f);
+        const float travel = b.speed * t * (1.0f - 0.6f * p) * speed * (puff ? 0.6f : 1.0f);
+        const Vec3 at =
+            b.origin + (dir * travel + Vec3(0.0f, puff ? 0.8f * t : -0.1f * t, 0.0f)) * b.scale;
+        const float size = ((puff ? 0.2f : 0.1f) + (puff ? 0.45f : 0.3f) * p) * b.scale;
+        const float fade = (1.0f - p) * (1.0f - p);
+        const Vec4 color(Vec3(b.color), b.color.w * (puff ? 0.85f : 0.6f) * fade);
+        if (color.w <= 0.001f) break;
+        const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), at), Vec3(size));
+        out_->transparent[shapeIndex(RenderShape::Sphere)].push_back(particle(model, color));
+        break;
+      }
+      case engine::EffectStyle::Cash:
+      case engine::EffectStyle::Confetti: {
+        // Flat pieces that leap, tumble and come down: bills fall, flakes flutter.
+        const bool cash = b.style == engine::EffectStyle::Cash;
+        const Vec3 v = direction(cash ? 0.6f : 0.5f, 1.0f) * (b.speed * speed);
+        Vec3 offset;
+        if (cash) {
+          offset = v * t + Vec3(0.0f, -0.35f * kGravity * t * t, 0.0f);
+        } else {
+          // Air stops a flake soon after it leaves; then it drifts down.
+          constexpr float kDrag = 2.5f;
+          offset = v * ((1.0f - std::exp(-kDrag * t)) / kDrag) + Vec3(0.0f, -0.9f * t, 0.0f);
+        }
+        const Vec3 at = b.origin + offset * b.scale;
+        const Vec3 spinAxis = glm::normalize(Vec3(std::cos(theta), 0.7f, std::sin(theta)));
+        const float spin = t * (4.0f + 8.0f * h1) + theta;
+        const Vec3 size = (cash ? Vec3(0.26f, 0.012f, 0.13f) : Vec3(0.24f, 0.01f, 0.16f)) *
+                          b.scale * std::min(1.0f, 5.0f * (1.0f - p));
+        const Mat4 model =
+            glm::scale(glm::rotate(glm::translate(Mat4(1.0f), at), spin, spinAxis), size);
+        Vec4 color = b.color;
+        if (!cash) {
+          const auto pick = static_cast<std::size_t>(hash01(b.seed, salt + 7) * 6.0f) % 6;
+          color = Vec4(Vec3(kConfettiColors[pick]), b.color.w);
+        }
+        batchFor(RenderShape::Box, color.w).push_back(particle(model, color));
+        break;
+      }
+    }
   }
 }
 
+void FrameBuilder::addFlourishes(const engine::Flourishes& marks) {
+  for (const engine::Flourishes::Burst& b : marks.bursts()) {
+    const float age = static_cast<float>(time_ - b.start);
+    if (age < 0.0f || b.duration <= 0.0f) continue;
+    addBurst({b.style, b.seed, b.position, 1.0f, age, std::min(1.0f, age / b.duration), b.particles,
+              b.color, b.speed});
+  }
+  for (const engine::Flourishes::RisingText& r : marks.texts()) {
+    const float p = r.duration > 0.0f ? static_cast<float>(time_ - r.start) / r.duration : 1.0f;
+    if (p < 0.0f || p >= 1.0f) continue;
+    const TextBlock* block = layoutString(r.text, engine::TextAlignment::Center);
+    if (block == nullptr) continue;
+    // Up quickly, then slowing; fully there for the first half, then fading out.
+    const Vec3 centre =
+        r.position + Vec3(0.0f, kRiseHeight * (1.0f - (1.0f - p) * (1.0f - p)), 0.0f);
+    const float alpha = r.color.w * std::min(1.0f, 2.0f * (1.0f - p));
+    addFacingText(*block, kRiseFontSize, Vec4(Vec3(r.color), alpha), centre);
+  }
+  for (const engine::Flourishes::Gauge& g : marks.gauges) addGauge(g);
+}
+
+void FrameBuilder::addFacingText(const TextBlock& block, float fontSize, const Vec4& color,
+                                 const Vec3& centre) {
+  const float depth = glm::dot(centre - cameraPosition_, cameraForward_);
+  float size = fontSize;
+  const float pixels = depth > 0.0f ? size * pixelsPerUnitAtOne_ / depth : 0.0f;
+  const float least = minLabelPixels * static_cast<float>(out_->height) / 960.0f;
+  if (pixels > 0.0f && pixels < least) size *= least / pixels;
+  const Vec4 anchor(centre, 1.0f);
+  auto at = [&](const Vec2& local) {
+    return centre + cameraRight_ * local.x + cameraUp_ * local.y;
+  };
+  const auto first = static_cast<std::uint32_t>(labelScratch_.size());
+  const Vec4 params(static_cast<float>(QuadMode::Glyph), kWorldOutline, 0.0f, 0.0f);
+  for (const GlyphQuad& q : block.quads) {
+    const Vec2 a = q.min * size, b = q.max * size;
+    pushQuad(labelScratch_, {at(a), at(Vec2(b.x, a.y)), at(b), at(Vec2(a.x, b.y))},
+             {q.uvMin, Vec2(q.uvMax.x, q.uvMin.y), q.uvMax, Vec2(q.uvMin.x, q.uvMax.y)}, color,
+             params, anchor);
+  }
+  const auto count = static_cast<std::uint32_t>(labelScratch_.size()) - first;
+  if (count > 0) labelRanges_.push_back({depth, first, count});
+}
+
+void FrameBuilder::addGauge(const engine::Flourishes::Gauge& g) {
+  if (g.radius <= 0.0f) return;
+  const float depth = glm::dot(g.centre - cameraPosition_, cameraForward_);
+  const float thickness = kGaugeThickness * g.radius;
+  const float extent = g.radius + thickness + 0.05f;
+  const std::array<Vec2, 4> corners{Vec2(-extent, -extent), Vec2(extent, -extent),
+                                    Vec2(extent, extent), Vec2(-extent, extent)};
+  // Flat on the floor: the arc starts at the pad's far edge and runs clockwise seen from above.
+  auto at = [&](const Vec2& local) { return g.centre + Vec3(local.x, 0.0f, local.y); };
+  const std::array<Vec3, 4> quad{at(corners[0]), at(corners[1]), at(corners[2]), at(corners[3])};
+  const auto first = static_cast<std::uint32_t>(labelScratch_.size());
+  pushQuad(labelScratch_, quad, corners, kGaugeTrack,
+           Vec4(static_cast<float>(QuadMode::Ring), g.radius, thickness, 0.0f));
+  const float fraction = std::clamp(g.fraction, 0.0f, 1.0f);
+  if (fraction > 0.0f) {
+    // An arc's fraction is never 0 in the quad: 0 there means the whole ring.
+    pushQuad(
+        labelScratch_, quad, corners, kGaugeFill,
+        Vec4(static_cast<float>(QuadMode::Ring), g.radius, thickness, std::max(fraction, 1e-4f)));
+  }
+  labelRanges_.push_back({depth, first, static_cast<std::uint32_t>(labelScratch_.size()) - first});
+}
+
 const TextBlock* FrameBuilder::layout(const engine::Text& text) {
-  if (font_ == nullptr || text.text().empty()) return nullptr;
-  auto& cache = layouts_[static_cast<int>(text.alignment)];
-  if (auto it = cache.find(text.text()); it != cache.end()) return &it->second;
+  if (flourishes_ != nullptr && !flourishes_->shownText.empty()) {
+    const auto shown = flourishes_->shownText.find(text.object().serial());
+    if (shown != flourishes_->shownText.end()) return layoutString(shown->second, text.alignment);
+  }
+  return layoutString(text.text(), text.alignment);
+}
+
+const TextBlock* FrameBuilder::layoutString(const std::string& text,
+                                            engine::TextAlignment alignment) {
+  if (font_ == nullptr || text.empty()) return nullptr;
+  auto& cache = layouts_[static_cast<int>(alignment)];
+  if (auto it = cache.find(text); it != cache.end()) return &it->second;
   if (cache.size() >= kLayoutCacheLimit) cache.clear();
-  TextBlock& block = cache[text.text()];
-  layoutText(*font_, text.text(), text.alignment, block);
+  TextBlock& block = cache[text];
+  layoutText(*font_, text, alignment, block);
   return &block;
 }
 

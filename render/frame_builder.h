@@ -7,7 +7,11 @@
 //     outlined batches instead (drawn last, and as a silhouette where the scene hides it);
 //     under a screen canvas it is a flat UI shape in reference pixels (x by y; a plane x by
 //     z): a sphere or cylinder an ellipse, a capsule a pill;
-//   - an Effect becomes its particles: small spheres that fly out and shrink to nothing;
+//   - an Effect becomes its particles, drawn in its style (engine::EffectStyle): balls,
+//     streaks, clouds, bills or flakes;
+//   - the world's flourishes (engine/flourish.h), when it has them: rising figures as
+//     camera-facing labels, bursts as an Effect's particles, a pad's ring as a flat ring on the
+//     floor with its paid arc over it, and a label's shown text in place of its own;
 //   - under a screen canvas, in hierarchy order (later on top): a Panel's rectangle, a
 //     Button's own rectangle when its object has no Panel or Renderer, and Text; elements
 //     follow their objects' position, rotation and scale relative to the canvas, moved to the
@@ -38,6 +42,8 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/effect.h"
+#include "engine/flourish.h"
 #include "engine/ui/canvas.h"
 #include "render/frame_data.h"
 #include "render/model_library.h"
@@ -45,7 +51,6 @@
 
 namespace engine {
 class Animator;
-class Effect;
 class FloatingJoystick;
 }  // namespace engine
 
@@ -97,6 +102,18 @@ class FrameBuilder {
     std::uint32_t first;
     std::uint32_t count;
   };
+  // One burst of particles as drawn: an Effect's, or a flourish's.
+  struct BurstLook {
+    engine::EffectStyle style;
+    std::uint64_t seed;
+    engine::Vec3 origin;
+    float scale;
+    float age;
+    float progress;
+    int particles;
+    engine::Vec4 color;
+    float speed;
+  };
   struct PendingJoystick {
     const engine::FloatingJoystick* joystick;
     engine::ScreenFit fit;
@@ -119,11 +136,17 @@ class FrameBuilder {
   void addMesh(int mesh, const engine::Mat4& model, const engine::Renderer& r);
   bool visible(const MeshBounds& bounds, const engine::Mat4& model, float margin) const;
   void addParticles(const engine::Object& o, const engine::Effect& e, const engine::Mat4& world);
+  void addBurst(const BurstLook& burst);
+  void addFlourishes(const engine::Flourishes& marks);
+  void addFacingText(const TextBlock& block, float fontSize, const engine::Vec4& color,
+                     const engine::Vec3& centre);
+  void addGauge(const engine::Flourishes::Gauge& gauge);
   void addScreenElement(const Components& c, const Context& context);
   void addWorldElement(const Components& c, const engine::Mat4& world,
                        const engine::Canvas* canvas);
   void addJoystick(const PendingJoystick& pending);
   const TextBlock* layout(const engine::Text& text);
+  const TextBlock* layoutString(const std::string& text, engine::TextAlignment alignment);
   void sortTransparent();
   void finishWorldLabels();
 
@@ -150,6 +173,8 @@ class FrameBuilder {
   // Pixels per world unit at unit depth along the camera's forward axis.
   float pixelsPerUnitAtOne_ = 0.0f;
   const engine::Object* player_ = nullptr;
+  // The world's drawing-only marks (null: it has none).
+  const engine::Flourishes* flourishes_ = nullptr;
   // Whether what is being visited lies under the player (its instances are outlined).
   bool outlinedNow_ = false;
   engine::Canvas defaultCanvas_;

@@ -79,7 +79,8 @@ struct QuadVertex {
   engine::Vec2 uv{0.0f};
   engine::Vec4 color{1.0f};
   /// x: QuadMode. Glyph: y outline width (distance units). Rounded rect, ellipse and button:
-  /// y, z half size, w corner radius. Ring: y radius, z half thickness.
+  /// y, z half size, w corner radius. Ring: y radius, z half thickness, w the part of it
+  /// drawn, clockwise from the top (0: all of it).
   engine::Vec4 params{0.0f};
   /// Labels in the scene that face the camera: the label's origin (xyz) and w 1. Such a quad
   /// takes its depth from its origin, so it is hidden only by what stands in front of that.

@@ -214,6 +214,8 @@ void main() {
     d = (length(p / halfSize) - 1.0) * min(halfSize.x, halfSize.y);
   } else if (mode < 3.5) {
     d = abs(length(p) - vParams.y) - vParams.z;
+    // An arc: the fraction w of the ring, clockwise from the top; 0 is the whole ring.
+    if (vParams.w > 0.0 && fract(atan(p.x, p.y) / 6.2831853 + 1.0) > vParams.w) discard;
   } else {
     // A button: its face, sunk by vAnchor.y, over a darker lip vAnchor.x below it.
     float r = vParams.w;

@@ -19,6 +19,8 @@ inline constexpr int kTweens = 200;
 inline constexpr int kNavigation = 300;
 /// After everything that moves objects: hums follow where their sources are in this frame.
 inline constexpr int kAudio = 400;
+/// Drawing-only marks are let go once the frame's time has moved on.
+inline constexpr int kFlourishes = 500;
 /// The models' catalog has no hooks and stands last.
 inline constexpr int kModels = 1000;
 

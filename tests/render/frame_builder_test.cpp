@@ -7,7 +7,10 @@
 #include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/effect.h"
+#include "engine/engine_components.h"
+#include "engine/flourish.h"
 #include "engine/renderer.h"
+#include "engine/scenefile/scene_file.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/floating_joystick.h"
@@ -490,6 +493,124 @@ TEST_F(FrameBuilderTest, WithoutACameraOnlyTheScreenUiIsDrawn) {
   EXPECT_EQ(f.instanceCount(), 0u);
   EXPECT_TRUE(f.casters.empty());
   EXPECT_EQ(f.screenQuads.size(), 4u);
+}
+
+TEST_F(FrameBuilderTest, EffectStylesFromTheSceneDrawTheirOwnParticles) {
+  engine::ComponentRegistry registry;
+  engine::registerEngineComponents(registry);
+  engine::scenefile::SceneFile::parse(R"({"objects": [
+    {"name": "burst", "components": [{"type": "Effect", "particles": 6}]},
+    {"name": "sparks", "components": [{"type": "Effect", "particles": 6, "style": "sparks"}]},
+    {"name": "mist", "components": [{"type": "Effect", "particles": 6, "style": "mist"}]},
+    {"name": "puffs", "components": [{"type": "Effect", "particles": 6, "style": "puffs"}]},
+    {"name": "cash", "components": [{"type": "Effect", "particles": 6, "style": "cash"}]},
+    {"name": "confetti", "components": [{"type": "Effect", "particles": 6, "style": "confetti"}]}
+  ]})",
+                                      "effects.json")
+      .build(world, registry);
+  struct Case {
+    const char* name;
+    engine::EffectStyle style;
+    RenderShape shape;
+    bool transparent;
+  };
+  const Case cases[] = {
+      {"burst", engine::EffectStyle::Burst, RenderShape::Sphere, false},
+      {"sparks", engine::EffectStyle::Sparks, RenderShape::Box, false},
+      {"mist", engine::EffectStyle::Mist, RenderShape::Sphere, true},
+      {"puffs", engine::EffectStyle::Puffs, RenderShape::Sphere, true},
+      {"cash", engine::EffectStyle::Cash, RenderShape::Box, false},
+      {"confetti", engine::EffectStyle::Confetti, RenderShape::Box, false},
+  };
+  for (const Case& c : cases) world.find(c.name)->setActive(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object& o = *world.find(c.name);
+    EXPECT_EQ(o.getComponent<engine::Effect>()->style, c.style);
+    o.setActive(true);
+    world.frame(0.3f);
+    const FrameData& f = build();
+    const auto& drawn = (c.transparent ? f.transparent : f.opaque)[shapeIndex(c.shape)];
+    EXPECT_EQ(drawn.size(), 6u);
+    EXPECT_EQ(f.instanceCount(), 6u) << "nothing in another batch";
+    for (const ShapeInstance& inst : drawn) {
+      EXPECT_GT(glm::length(Vec3(inst.model[3])), 0.05f) << "flown out";
+      EXPECT_TRUE(std::isfinite(inst.model[3].y));
+    }
+    if (c.style == engine::EffectStyle::Confetti) {
+      bool manyColours = false;
+      for (const ShapeInstance& inst : drawn) manyColours |= inst.color != drawn[0].color;
+      EXPECT_TRUE(manyColours);
+    }
+    if (c.style == engine::EffectStyle::Sparks) {
+      // A streak is long along its flight and thin across it.
+      const ShapeInstance& spark = drawn[0];
+      EXPECT_GT(glm::length(Vec3(spark.model[2])), 2.0f * glm::length(Vec3(spark.model[0])));
+    }
+    o.setActive(false);
+  }
+}
+
+TEST_F(FrameBuilderTest, FlourishesRiseAsLabelsBurstAsParticlesAndLieAsRingsOnThePads) {
+  auto& marks = world.service<engine::Flourishes>();
+  marks.rise({"+10", Vec3(0, 1, 5), 0.0, 1.0f, Vec4(0.5f, 1, 0.5f, 1)});
+  world.frame(0.1f);
+  const FrameData& early = build();
+  ASSERT_EQ(early.worldQuads.size(), 3u * 4u);
+  const float earlyHeight = early.worldQuads[0].anchor.y;
+  EXPECT_GT(earlyHeight, 1.0f);
+  EXPECT_EQ(early.worldQuads[0].color.w, 1.0f);
+  world.frame(0.7f);
+  const FrameData& late = build();
+  ASSERT_EQ(late.worldQuads.size(), 3u * 4u);
+  EXPECT_GT(late.worldQuads[0].anchor.y, earlyHeight) << "rising";
+  EXPECT_LT(late.worldQuads[0].color.w, 1.0f) << "fading";
+  world.frame(0.3f);
+  EXPECT_TRUE(build().worldQuads.empty()) << "over after its time";
+
+  engine::Flourishes::Burst confetti;
+  confetti.position = Vec3(0, 0.5f, 5);
+  confetti.particles = 30;
+  marks.burst(confetti);
+  world.frame(0.2f);
+  EXPECT_EQ(build().opaque[shapeIndex(RenderShape::Box)].size(), 30u);
+  world.frame(1.0f);
+  EXPECT_TRUE(build().opaque[shapeIndex(RenderShape::Box)].empty());
+
+  struct Case {
+    float fraction;
+    std::size_t quads;
+  };
+  for (const Case c : {Case{0.0f, 1}, Case{0.5f, 2}, Case{1.0f, 2}}) {
+    SCOPED_TRACE(c.fraction);
+    marks.gauges = {{Vec3(2, 0.05f, 6), 1.0f, c.fraction}};
+    const FrameData& f = build();
+    ASSERT_EQ(f.worldQuads.size(), c.quads * 4u);
+    for (const QuadVertex& v : f.worldQuads) {
+      EXPECT_EQ(v.params.x, static_cast<float>(QuadMode::Ring));
+      EXPECT_FLOAT_EQ(v.position.y, 0.05f) << "flat on the pad";
+      EXPECT_EQ(v.anchor.w, 0.0f);
+    }
+    // The track first, then the paid arc over it.
+    EXPECT_EQ(f.worldQuads[0].params.w, 0.0f);
+    if (c.quads == 2) {
+      EXPECT_FLOAT_EQ(f.worldQuads[4].params.w, c.fraction);
+    }
+  }
+}
+
+TEST_F(FrameBuilderTest, ALabelIsDrawnWithTheTextShownForItAndKeepsItsOwn) {
+  Object& ui = screenCanvas();
+  Object& money = world.createObject("Money", &ui);
+  auto& text = money.addComponent<engine::Text>();
+  text.setText("250");
+  EXPECT_EQ(build().screenQuads.size(), 3u * 4u);
+  auto& marks = world.service<engine::Flourishes>();
+  marks.shownText[money.serial()] = "9";
+  EXPECT_EQ(build().screenQuads.size(), 4u);
+  EXPECT_EQ(text.text(), "250");
+  marks.shownText.clear();
+  EXPECT_EQ(build().screenQuads.size(), 3u * 4u);
 }
 
 }  // namespace

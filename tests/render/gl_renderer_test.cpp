@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/camera.h"
+#include "engine/flourish.h"
 #include "engine/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/panel.h"
@@ -210,6 +211,27 @@ TEST_P(GlRendererTest, TheSunsShadowMapDarkensTheFloorBesideABoxAwayFromTheSun) 
   const engine::Vec2 away = onScreen(camera, Vec3(-3.5f, 0, 3.5f));
   expectColour(pixel(image, static_cast<int>(away.x), static_cast<int>(away.y)),
                lighting.shade(floor, Vec3(0, 1, 0)), "the open floor");
+}
+
+TEST_P(GlRendererTest, APadsRingIsPaidClockwiseFromItsFarEdge) {
+  const engine::Camera& camera = cameraAbove(10);
+  const Vec4 floor(0.8f, 0.8f, 0.8f, 1);
+  shape(RenderShape::Box, Vec3(0, -0.1f, 0), Vec3(8, 0.2f, 8), floor).castShadow = false;
+  const float radius = 2.5f;
+  world.service<engine::Flourishes>().gauges = {{Vec3(0, 0.05f, 0), radius, 0.5f}};
+  const Image image = draw();
+  const Vec3 lit = lighting.shade(floor, Vec3(0, 1, 0));
+  auto at = [&](const Vec3& p) {
+    const engine::Vec2 s = onScreen(camera, p);
+    return pixel(image, static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  // A half paid: the arc runs from the far edge (+z) round the +x side to the near edge.
+  const Vec3 paid = at(Vec3(radius, 0, 0));
+  const Vec3 due = at(Vec3(-radius, 0, 0));
+  EXPECT_GT(paid.y, paid.x + 0.3f) << "the paid arc is green";
+  EXPECT_LT(due.y, lit.y - 0.15f) << "the track still due is dark over the floor";
+  EXPECT_LT(std::abs(due.y - due.x), 0.05f) << "and not green";
+  expectColour(at(Vec3(0, 0, 0)), lit, "inside the ring the floor shows");
 }
 
 TEST_P(GlRendererTest, ThePlayerShowsThroughAsASilhouetteWhereTheSceneHidesIt) {
