@@ -31,15 +31,6 @@ void appendKey(std::string& out, const char* key) {
   out += "\":";
 }
 
-const char* zoneName(game::ZoneKind zone) {
-  switch (zone) {
-    case game::ZoneKind::Generic: return "generic";
-    case game::ZoneKind::Shelf: return "shelf";
-    case game::ZoneKind::Truck: break;
-  }
-  return "truck";
-}
-
 }  // namespace
 
 TraceWriter::TraceWriter(engine::World& world, const std::string& path, const std::string& scene,
@@ -109,7 +100,7 @@ void TraceWriter::hear(const game::GameEvent& e) {
                                                                 : std::string(e.name))
                      .dump();
       buffer_ += ",\"zone\":\"";
-      buffer_ += zoneName(e.zone);
+      buffer_ += game::zoneKindName(e.zone);
       buffer_ += '"';
       appendKey(buffer_, "price");
       appendInt(buffer_, e.value);

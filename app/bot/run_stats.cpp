@@ -10,15 +10,6 @@ namespace {
 
 constexpr int kMoneyStep = 10;
 
-const char* zoneName(game::ZoneKind zone) {
-  switch (zone) {
-    case game::ZoneKind::Generic: return "generic";
-    case game::ZoneKind::Shelf: return "shelf";
-    case game::ZoneKind::Truck: break;
-  }
-  return "truck";
-}
-
 }  // namespace
 
 RunStats::RunStats(engine::World& world) : world_(world), money_(std::string(game::keys::kMoney)) {
@@ -41,7 +32,7 @@ void RunStats::hear(const game::GameEvent& e) {
     case Kind::ZoneBought:
       bought_.push_back({e.zone == game::ZoneKind::Truck ? "truck " + std::to_string(e.truck)
                                                          : std::string(e.name),
-                         zoneName(e.zone), e.time});
+                         game::zoneKindName(e.zone), e.time});
       break;
     case Kind::TruckDeparted:
     case Kind::ItemPickedUp:

@@ -67,6 +67,16 @@ enum class ZoneKind : std::uint8_t {
   Truck,
 };
 
+/// The zone kind as the run's summary and trace write it: "generic", "shelf" or "truck".
+constexpr const char* zoneKindName(ZoneKind zone) {
+  switch (zone) {
+    case ZoneKind::Generic: return "generic";
+    case ZoneKind::Shelf: return "shelf";
+    case ZoneKind::Truck: break;
+  }
+  return "truck";
+}
+
 /// Where a delivered item went.
 enum class DeliveryPlace : std::uint8_t {
   /// A machine's input area (materials, raw or processed).
