@@ -159,6 +159,19 @@ GlRenderer::SceneProgram GlRenderer::linkScene(std::string_view fragment) {
   return p;
 }
 
+// A ShapeInstance per instance from `buffer`, for the bound vertex array: model (3-6), normal
+// matrix (7-9), colour (10), uv transform (11), params (12).
+void GlRenderer::bindInstanceAttributes(GLuint buffer) {
+  gl_.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  constexpr GLsizei istride = sizeof(ShapeInstance);
+  for (GLuint k = 0; k < 10; ++k) {
+    gl_.EnableVertexAttribArray(3 + k);
+    gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                            offset(k * sizeof(engine::Vec4)));
+    gl_.VertexAttribDivisor(3 + k, 1);
+  }
+}
+
 void GlRenderer::makeShapes() {
   for (int i = 0; i < kShapeCount; ++i) addMesh(buildShapeMesh(kShapes[i]));
 }
@@ -182,14 +195,7 @@ void GlRenderer::makeModelBatches() {
     for (std::size_t pass = 0; pass < s.arrays.size(); ++pass) {
       gl_.BindVertexArray(s.arrays[pass]);
       gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, countingIndices_);
-      gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
-      constexpr GLsizei istride = sizeof(ShapeInstance);
-      for (GLuint k = 0; k < 10; ++k) {
-        gl_.EnableVertexAttribArray(3 + k);
-        gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
-                                offset(k * sizeof(engine::Vec4)));
-        gl_.VertexAttribDivisor(3 + k, 1);
-      }
+      bindInstanceAttributes(s.instances[pass]);
     }
   }
   gl_.BindVertexArray(0);
@@ -277,15 +283,7 @@ void GlRenderer::addMesh(const MeshData& mesh) {
                             offset(offsetof(MeshVertex, normal)));
     gl_.EnableVertexAttribArray(2);
     gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, vstride, offset(offsetof(MeshVertex, uv)));
-    gl_.BindBuffer(GL_ARRAY_BUFFER, s.instances[pass]);
-    constexpr GLsizei istride = sizeof(ShapeInstance);
-    // model (3-6), normal matrix (7-9), colour (10), uv transform (11), params (12).
-    for (GLuint k = 0; k < 10; ++k) {
-      gl_.EnableVertexAttribArray(3 + k);
-      gl_.VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, istride,
-                              offset(k * sizeof(engine::Vec4)));
-      gl_.VertexAttribDivisor(3 + k, 1);
-    }
+    bindInstanceAttributes(s.instances[pass]);
   }
   gl_.BindVertexArray(0);
 }

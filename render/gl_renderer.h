@@ -90,6 +90,7 @@ class GlRenderer {
   Program link(std::string_view vertex, std::string_view fragment, const char* matrixName);
   SceneProgram linkScene(std::string_view fragment);
   void makeShapes();
+  void bindInstanceAttributes(GLuint buffer);
   void addMesh(const MeshData& mesh);
   void makeModelBatches();
   void syncModels(const ModelLibrary& models);
