@@ -83,22 +83,15 @@ TraceWriter::~TraceWriter() {
 
 void TraceWriter::hear(const game::GameEvent& e) {
   using Kind = game::GameEventKind;
+  tally_.count(e);
   switch (e.kind) {
-    case Kind::BundleCollected: earned_ += e.value; break;
-    case Kind::ShoeSold: ++sold_; break;
-    case Kind::CustomerServed: ++served_; break;
-    case Kind::ItemDelivered:
-      if (game::isItemKind(e.itemKind)) ++delivered_[static_cast<std::size_t>(e.itemKind)];
-      break;
     case Kind::ZoneBought:
       ++bought_;
       buffer_ = "{\"t\":";
       appendNumber(buffer_, hundredths(e.time));
       buffer_ += ",\"event\":\"bought\",\"name\":";
       // Named as the summary names it: a truck trip by its truck's number.
-      buffer_ += nlohmann::json(e.zone == game::ZoneKind::Truck ? "truck " + std::to_string(e.truck)
-                                                                : std::string(e.name))
-                     .dump();
+      buffer_ += nlohmann::json(game::purchaseName(e)).dump();
       buffer_ += ",\"zone\":\"";
       buffer_ += game::zoneKindName(e.zone);
       buffer_ += '"';
@@ -116,6 +109,10 @@ void TraceWriter::hear(const game::GameEvent& e) {
       buffer_ += '}';
       line(buffer_);
       break;
+    case Kind::BundleCollected:
+    case Kind::ShoeSold:
+    case Kind::CustomerServed:
+    case Kind::ItemDelivered:
     case Kind::ItemPickedUp:
     case Kind::PressStroke:
     case Kind::MachineRunning:
@@ -127,16 +124,16 @@ void TraceWriter::hear(const game::GameEvent& e) {
 
 void TraceWriter::appendCounts() {
   appendKey(buffer_, "earned");
-  appendInt(buffer_, earned_);
+  appendInt(buffer_, tally_.earned);
   appendKey(buffer_, "sold");
-  appendInt(buffer_, sold_);
+  appendInt(buffer_, tally_.shoesSold);
   appendKey(buffer_, "served");
-  appendInt(buffer_, served_);
+  appendInt(buffer_, tally_.customersServed);
   appendKey(buffer_, "delivered");
   buffer_ += '[';
   for (int kind = 1; kind <= game::kItemKindCount; ++kind) {
     if (kind > 1) buffer_ += ',';
-    appendInt(buffer_, delivered_[static_cast<std::size_t>(kind)]);
+    appendInt(buffer_, tally_.delivered[static_cast<std::size_t>(kind)]);
   }
   buffer_ += ']';
 }

@@ -23,6 +23,7 @@
 #include "engine/core/world.h"
 #include "engine/events.h"
 #include "game/carry/ItemKinds.h"
+#include "game/core/EventTally.h"
 #include "game/core/GameEvents.h"
 #include "game/economy/BedelOdemeScrit.h"
 #include "game/economy/ReyonKontrol.h"
@@ -78,11 +79,8 @@ class TraceWriter {
   std::vector<Zone> zones_;
   // The customers in the shop, found once a game second.
   std::vector<Customer> customers_;
-  int earned_ = 0;
-  int sold_ = 0;
-  int served_ = 0;
+  game::EventTally tally_;
   int bought_ = 0;
-  std::array<int, game::kItemKindCount + 1> delivered_{};
   int nextSecond_ = 1;
   int waiting_ = 0;
   int waitingForDesk_ = 0;

@@ -21,27 +21,9 @@ RunStats::RunStats(engine::World& world) : world_(world), money_(std::string(gam
 RunStats::~RunStats() { world_.service<game::GameEvents>().unsubscribe(subscription_); }
 
 void RunStats::hear(const game::GameEvent& e) {
-  using Kind = game::GameEventKind;
-  switch (e.kind) {
-    case Kind::BundleCollected: earned_ += e.value; break;
-    case Kind::ShoeSold: ++shoesSold_; break;
-    case Kind::CustomerServed: ++customersServed_; break;
-    case Kind::ItemDelivered:
-      if (game::isItemKind(e.itemKind)) ++delivered_[static_cast<std::size_t>(e.itemKind)];
-      break;
-    case Kind::ZoneBought:
-      bought_.push_back({e.zone == game::ZoneKind::Truck ? "truck " + std::to_string(e.truck)
-                                                         : std::string(e.name),
-                         game::zoneKindName(e.zone), e.time});
-      break;
-    case Kind::TruckDeparted:
-    case Kind::ItemPickedUp:
-    case Kind::PressStroke:
-    case Kind::MachineRunning:
-    case Kind::TokenThrown:
-    case Kind::TruckArrived:
-    case Kind::GameStarted: break;
-  }
+  tally_.count(e);
+  if (e.kind == game::GameEventKind::ZoneBought)
+    bought_.push_back({game::purchaseName(e), game::zoneKindName(e.zone), e.time});
 }
 
 void RunStats::observe() {
@@ -53,7 +35,7 @@ void RunStats::observe() {
 nlohmann::json RunStats::toJson() const {
   nlohmann::json delivered = nlohmann::json::object();
   for (int kind = 1; kind <= game::kItemKindCount; ++kind) {
-    if (delivered_[kind] > 0) delivered[std::to_string(kind)] = delivered_[kind];
+    if (tally_.delivered[kind] > 0) delivered[std::to_string(kind)] = tally_.delivered[kind];
   }
   nlohmann::json bought = nlohmann::json::array();
   for (const Purchase& p : bought_) {
@@ -62,8 +44,8 @@ nlohmann::json RunStats::toJson() const {
   }
   return {
       {"earned", earned()},
-      {"shoes_sold", shoesSold_},
-      {"customers_served", customersServed_},
+      {"shoes_sold", tally_.shoesSold},
+      {"customers_served", tally_.customersServed},
       {"delivered", delivered},
       {"bought", bought},
       {"money_lowest", lowestMoney_},

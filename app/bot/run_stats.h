@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/events.h"
 #include "game/carry/ItemKinds.h"
+#include "game/core/EventTally.h"
 #include "game/core/GameEvents.h"
 #include "game/core/StoredInt.h"
 
@@ -40,13 +41,13 @@ class RunStats {
   void observe();
 
   /// Money collected from the piles.
-  int earned() const { return earned_; }
+  int earned() const { return tally_.earned; }
   /// Customers whose payment at a desk has begun.
-  int shoesSold() const { return shoesSold_; }
+  int shoesSold() const { return tally_.shoesSold; }
   /// Customers who paid and have left the shop.
-  int customersServed() const { return customersServed_; }
+  int customersServed() const { return tally_.customersServed; }
   /// Items handed from a bag into an input area, by kind number (index 1..14).
-  const std::array<int, game::kItemKindCount + 1>& delivered() const { return delivered_; }
+  const std::array<int, game::kItemKindCount + 1>& delivered() const { return tally_.delivered; }
   const std::vector<Purchase>& bought() const { return bought_; }
   /// The lowest "Money" seen after a frame, and whether every value seen was a multiple of 10.
   int lowestMoney() const { return lowestMoney_; }
@@ -61,10 +62,7 @@ class RunStats {
   engine::World& world_;
   engine::Subscription subscription_;
   game::StoredInt money_;
-  int earned_ = 0;
-  int shoesSold_ = 0;
-  int customersServed_ = 0;
-  std::array<int, game::kItemKindCount + 1> delivered_{};
+  game::EventTally tally_;
   std::vector<Purchase> bought_;
   int lowestMoney_ = 0;
   bool moneyInTens_ = true;

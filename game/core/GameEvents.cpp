@@ -14,9 +14,8 @@ GameEvent GameEvent::at(GameEventKind kind, const engine::Object& where) {
 }
 
 void postGameEvent(engine::World& world, GameEvent event) {
-  // No channel yet means no listener. Making one here would add a service to the world in
-  // the middle of its step (posts come from trigger reports and tween completions), while
-  // the world walks its list of services by index.
+  // No channel yet means no listener: a post is then one lookup, and no channel is made that
+  // nobody reads.
   GameEvents* events = world.findService<GameEvents>();
   if (events == nullptr || !events->heard()) return;
   event.time = world.time();
