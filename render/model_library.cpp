@@ -26,6 +26,16 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
+// The bytes of the buffer behind `view`; null with `fault` set when the file has no such buffer.
+const std::vector<unsigned char>* bufferOf(const tinygltf::Model& m,
+                                           const tinygltf::BufferView& view, std::string& fault) {
+  if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
+    fault = "a buffer is missing";
+    return nullptr;
+  }
+  return &m.buffers[static_cast<std::size_t>(view.buffer)].data;
+}
+
 // Reads accessor `index` as floats, `width` per element (a normalised integer type reads as
 // its [0, 1] value). Empty with `fault` set when the accessor does not fit.
 std::vector<float> readFloats(const tinygltf::Model& m, int index, int width, std::string& fault) {
@@ -42,11 +52,9 @@ std::vector<float> readFloats(const tinygltf::Model& m, int index, int width, st
     return out;
   }
   const tinygltf::BufferView& view = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
-  if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
-    fault = "a buffer is missing";
-    return out;
-  }
-  const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>* bytes = bufferOf(m, view, fault);
+  if (bytes == nullptr) return out;
+  const std::vector<unsigned char>& data = *bytes;
   const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
   if (size <= 0) {
     fault = "an accessor has an unknown component type";
@@ -98,11 +106,9 @@ std::vector<std::uint32_t> readIndices(const tinygltf::Model& m, int index, std:
     return out;
   }
   const tinygltf::BufferView& view = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
-  if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
-    fault = "a buffer is missing";
-    return out;
-  }
-  const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>* bytes = bufferOf(m, view, fault);
+  if (bytes == nullptr) return out;
+  const std::vector<unsigned char>& data = *bytes;
   const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
   const std::size_t start = view.byteOffset + a.byteOffset;
   if (size <= 0 || start + a.count * static_cast<std::size_t>(size) > data.size()) {
